@@ -1,0 +1,37 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace tansy {
+namespace {
+
+TEST(CodePage, Utf8AndAnsiRoundTrip) {
+    struct Case {
+        const char* utf8;
+        const char* ansi;
+    } cases[] = {
+        {"Caf\xc3\xa9 \xc3\x9cn\xc3\xafcode", "Caf\xe9 \xdcn\xefcode"},
+        {"\xe2\x82\xac 5", "\x80 5"},          // the euro sign lives at 0x80
+        {"Fran\xc3\xa7" "ais", "Fran\xe7" "ais"},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+        EXPECT_EQ(ansiToUtf8(c.ansi), c.utf8) << c.utf8;
+    }
+}
+
+TEST(CodePage, UnrepresentableAndBrokenInputBecomesQuestionMarks) {
+    EXPECT_EQ(utf8ToAnsi("\xe4\xb8\xad!"), "?!");   // a CJK character
+    EXPECT_EQ(utf8ToAnsi("a\xc3"), "a?");           // truncated sequence
+    EXPECT_EQ(utf8ToAnsi("\x80x"), "?x");           // stray continuation byte
+}
+
+TEST(CodePage, OemTextBecomesAnsi) {
+    EXPECT_EQ(oemToAnsi("Fehler: \x81" "berpr\x81" "fen"), "Fehler: \xfc" "berpr\xfc" "fen");
+    EXPECT_EQ(ansiToUtf16("\xe9"), u"\u00e9");
+    EXPECT_EQ(utf16ToAnsi(u"\u00e9\u4e2d"), "\xe9?");
+}
+
+} // namespace
+} // namespace tansy
