@@ -10,7 +10,7 @@ TEST(CodePage, Utf8AndAnsiRoundTrip) {
         const char* utf8;
         const char* ansi;
     } cases[] = {
-        {"Caf\xc3\xa9 \xc3\x9cn\xc3\xafcode", "Caf\xe9 \xdcn\xefcode"},
+        {"Caf\xc3\xa9 \xc3\x9cn\xc3\xaf" "code", "Caf\xe9 \xdcn\xef" "code"},
         {"\xe2\x82\xac 5", "\x80 5"},          // the euro sign lives at 0x80
         {"Fran\xc3\xa7" "ais", "Fran\xe7" "ais"},
         {"plain", "plain"},
