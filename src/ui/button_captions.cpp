@@ -13,10 +13,14 @@ void applyDefaultButtonCaptions(ButtonCaptions& captions) {
         const char* text;
     };
     static const Default kDefaults[] = {
-        {&ButtonCaptions::cancel, "&Cancel"},         {&ButtonCaptions::retry, "&Retry"},
-        {&ButtonCaptions::continueCaption, "C&ontinue"}, {&ButtonCaptions::yes, "&Yes"},
-        {&ButtonCaptions::no, "&No"},                 {&ButtonCaptions::abort, "&Abort"},
-        {&ButtonCaptions::ignore, "&Ignore"},         {&ButtonCaptions::ok, "&OK"},
+        {&ButtonCaptions::cancel, "&Cancel"},
+        {&ButtonCaptions::retry, "&Retry"},
+        {&ButtonCaptions::continueCaption, "C&ontinue"},
+        {&ButtonCaptions::yes, "&Yes"},
+        {&ButtonCaptions::no, "&No"},
+        {&ButtonCaptions::abort, "&Abort"},
+        {&ButtonCaptions::ignore, "&Ignore"},
+        {&ButtonCaptions::ok, "&OK"},
     };
     for (const Default& d : kDefaults)
         if ((captions.*d.caption).empty()) captions.*d.caption = d.text;

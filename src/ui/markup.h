@@ -13,7 +13,7 @@ namespace tansy {
 // name. A row's index is its RTF colour number; lookups take the lowest index
 // whose name matches, ignoring case.
 class MarkupColourTable {
-public:
+  public:
     // The sixteen standard colours, "Black" (index 0) to "White" (index 15).
     MarkupColourTable();
 
@@ -28,7 +28,7 @@ public:
     // Lowest index whose name equals name ignoring case; -1 when none does.
     int find(const std::string& name) const;
 
-private:
+  private:
     std::vector<std::string> names_;
     std::vector<std::string> entries_;
 };
@@ -44,7 +44,7 @@ std::string markupToRtf(const std::string& markup, const MarkupColourTable& colo
 // appends (name, red, green, blue) unless name is empty.
 void registerMarkupColour(const std::string& name, int red, int green, int blue);
 
-// The process-wide table (created on first use, never freed).
-const MarkupColourTable& markupColours();
+// A copy of the process-wide table (created on first use, never freed).
+MarkupColourTable markupColours();
 
 } // namespace tansy

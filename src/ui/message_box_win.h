@@ -15,8 +15,8 @@ namespace tansy {
 // box values: the low three bits choose the buttons (MB_OK ... MB_CANCELTRYCONTINUE),
 // 0x10/0x20/0x30/0x40 the icon. buttonList ("First;Second;...") is used only
 // when the button bits are 0; empty means a single OK button.
-int showMessageBox(HWND parent, const std::string& text, const std::string& title,
-                   unsigned style, const std::string& buttonList = std::string());
+int showMessageBox(HWND parent, const std::string& text, const std::string& title, unsigned style,
+                   const std::string& buttonList = std::string());
 
 // Colour values for the message box: a COLORREF (0x00BBGGRR), or -1 for the
 // system's default.
@@ -24,8 +24,7 @@ constexpr int kDefaultColour = -1;
 
 // The text font (face trimmed of blanks, point size), the text and background
 // colours; also sets the button font to the same face and size.
-void setMessageBoxFont(const std::string& face, int pointSize, int textColour,
-                       int backColour);
+void setMessageBoxFont(const std::string& face, int pointSize, int textColour, int backColour);
 void setMessageBoxButtonFont(const std::string& face, int pointSize);
 
 // Moves dialog to the centre of its parent's (or owner's) client area, or of

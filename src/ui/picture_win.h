@@ -26,7 +26,7 @@ bool startImaging();
 
 // Owns one GDI+ image (disposed on destruction).
 class GdiplusImage {
-public:
+  public:
     GdiplusImage() = default;
     explicit GdiplusImage(Gdiplus::GpImage* image) : image_(image) {}
     ~GdiplusImage() { reset(); }
@@ -42,7 +42,7 @@ public:
     unsigned width() const;
     unsigned height() const;
 
-private:
+  private:
     Gdiplus::GpImage* image_ = nullptr;
 };
 
@@ -60,7 +60,7 @@ GdiplusImage loadBuiltInJpeg(const std::string& name,
 // A GDI+ drawing surface on a picture's bitmap. Holds the picture's lock
 // while it lives, so keep it for one drawing only.
 class PictureGraphics {
-public:
+  public:
     PictureGraphics() = default;
     PictureGraphics(PictureGraphics&& other) noexcept;
     PictureGraphics& operator=(PictureGraphics&& other) noexcept;
@@ -73,7 +73,7 @@ public:
     // Draws image scaled into (x, y, width, height); false when nothing was drawn.
     bool drawImage(const GdiplusImage& image, int x, int y, int width, int height);
 
-private:
+  private:
     friend PictureGraphics graphicsForPicture(HWND dialog, int controlId);
     void close();
     Gdiplus::GpGraphics* graphics_ = nullptr;
@@ -123,8 +123,7 @@ struct BoxStyle {
 void clearPicture(HWND picture, COLORREF colour);
 // Draws bitmap resource name of the program file scaled into the rectangle;
 // false when there is no such resource.
-bool drawBitmapResource(HWND picture, const std::string& name, int x, int y, int width,
-                        int height);
+bool drawBitmapResource(HWND picture, const std::string& name, int x, int y, int width, int height);
 // Rectangle (left, top)-(right, bottom), right and bottom excluded.
 void drawBox(HWND picture, int left, int top, int right, int bottom, const BoxStyle& style);
 // Ellipse inscribed in the rectangle, outlined and filled.
