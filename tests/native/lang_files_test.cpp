@@ -23,14 +23,18 @@ struct LanguageFile {
     const char* file;
     const char* code;
     const char* name;
+    int ansiPage; // the Windows code page its users run, which must hold every letter
 };
 
 void PrintTo(const LanguageFile& language, std::ostream* os) { *os << language.file; }
 
 const LanguageFile kLanguages[] = {
-    {"en.xml", "EN", "English"},     {"fr.xml", "FR", "Fran\xc3\xa7" "ais"},
-    {"de.xml", "DE", "Deutsch"},     {"nl.xml", "NL", "Nederlands"},
-    {"pt.xml", "PT", "Portugu\xc3\xaas"}, {"ro.xml", "RO", "Rom\xc3\xa2n\xc4\x83"},
+    {"en.xml", "EN", "English", 1252},
+    {"fr.xml", "FR", "Fran\xc3\xa7" "ais", 1252},
+    {"de.xml", "DE", "Deutsch", 1252},
+    {"nl.xml", "NL", "Nederlands", 1252},
+    {"pt.xml", "PT", "Portugu\xc3\xaas", 1252},
+    {"ro.xml", "RO", "Rom\xc3\xa2n\xc4\x83", 1250},
 };
 
 struct ScreenIds {
@@ -206,6 +210,31 @@ bool validUtf8(const std::string& s, std::string& where) {
     return true;
 }
 
+// The code points of a text already known to be valid UTF-8.
+std::vector<unsigned long> codePoints(const std::string& s) {
+    std::vector<unsigned long> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+        unsigned long cp = extra == 0 ? b : (b & (0x3Fu >> extra));
+        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// Whether the ANSI code page holds the character. For 1252 only its Latin-1
+// half is accepted (typographic quotes and dashes are avoided on purpose);
+// for 1250 only the Romanian letters, in the cedilla forms that page has.
+bool inAnsiPage(unsigned long cp, int page) {
+    if (cp < 0x80) return cp >= 0x20 || cp == '\n';
+    if (page == 1252) return cp >= 0xA0 && cp <= 0xFF;
+    static const std::set<unsigned long> kRomanian = {0x0102, 0x0103, 0x00C2, 0x00E2, 0x00CE,
+                                                      0x00EE, 0x015E, 0x015F, 0x0162, 0x0163};
+    return kRomanian.count(cp) != 0;
+}
+
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + part.size()))
@@ -242,6 +271,19 @@ TEST_P(LanguageFiles, AreUtf8WithDeclarationAndWithoutByteOrderMark) {
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u)
         << "the file must start with the XML declaration (and no byte order mark)";
     EXPECT_EQ(text.find('\r'), std::string::npos) << "line breaks are LF only";
+}
+
+// Texts reach the program converted to the ANSI code page; a character the
+// page lacks would show as "?".
+TEST_P(LanguageFiles, UseOnlyCharactersOfTheirAnsiCodePage) {
+    std::string where;
+    ASSERT_TRUE(validUtf8(text, where));
+    std::set<unsigned long> missing;
+    for (unsigned long cp : codePoints(text))
+        if (!inAnsiPage(cp, GetParam().ansiPage)) missing.insert(cp);
+    std::ostringstream list;
+    for (unsigned long cp : missing) list << " U+" << std::hex << std::uppercase << cp;
+    EXPECT_TRUE(missing.empty()) << "not in code page " << GetParam().ansiPage << ":" << list.str();
 }
 
 TEST_P(LanguageFiles, RootCarriesCodeAndOwnName) {
