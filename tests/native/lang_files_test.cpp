@@ -26,11 +26,16 @@ struct LanguageFile {
     int ansiPage; // the Windows code page its users run, which must hold every letter
 };
 
-void PrintTo(const LanguageFile& language, std::ostream* os) { *os << language.file; }
+void PrintTo(const LanguageFile& language, std::ostream* os) {
+    *os << language.file;
+}
 
 const LanguageFile kLanguages[] = {
     {"en.xml", "EN", "English", 1252},
-    {"fr.xml", "FR", "Fran\xc3\xa7" "ais", 1252},
+    {"fr.xml", "FR",
+     "Fran\xc3\xa7"
+     "ais",
+     1252},
     {"de.xml", "DE", "Deutsch", 1252},
     {"nl.xml", "NL", "Nederlands", 1252},
     {"pt.xml", "PT", "Portugu\xc3\xaas", 1252},
@@ -44,13 +49,15 @@ struct ScreenIds {
 
 std::vector<int> range(int from, int to) {
     std::vector<int> v;
-    for (int i = from; i <= to; ++i) v.push_back(i);
+    for (int i = from; i <= to; ++i)
+        v.push_back(i);
     return v;
 }
 
 std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
     std::vector<int> v;
-    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        v.insert(v.end(), p.begin(), p.end());
     return v;
 }
 
@@ -88,7 +95,8 @@ std::string readLanguageFile(const std::string& name) {
 // runs from the opening tag's first ">" to the next closing tag, raw.
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -186,7 +194,11 @@ bool validUtf8(const std::string& s, std::string& where) {
     size_t i = 0;
     while (i < s.size()) {
         unsigned char b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0)) {
             where = std::to_string(i);
             return false;
@@ -217,7 +229,8 @@ std::vector<unsigned long> codePoints(const std::string& s) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
         unsigned long cp = extra == 0 ? b : (b & (0x3Fu >> extra));
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+        for (int k = 1; k <= extra; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
@@ -246,12 +259,13 @@ size_t count(const std::string& text, const std::string& part) {
 std::map<std::string, int> markupTags(const std::string& text) {
     static const char* const kTags[] = {"[b]", "[/b]", "[i]", "[/i]", "[eol]", "[eop]", "[*]"};
     std::map<std::string, int> tags;
-    for (const char* t : kTags) tags[t] = static_cast<int>(count(lower(text), t));
+    for (const char* t : kTags)
+        tags[t] = static_cast<int>(count(lower(text), t));
     return tags;
 }
 
 class LanguageFiles : public ::testing::TestWithParam<LanguageFile> {
-protected:
+  protected:
     void SetUp() override {
         text = readLanguageFile(GetParam().file);
         ASSERT_FALSE(text.empty()) << GetParam().file << " is missing or empty";
@@ -282,7 +296,8 @@ TEST_P(LanguageFiles, UseOnlyCharactersOfTheirAnsiCodePage) {
     for (unsigned long cp : codePoints(text))
         if (!inAnsiPage(cp, GetParam().ansiPage)) missing.insert(cp);
     std::ostringstream list;
-    for (unsigned long cp : missing) list << " U+" << std::hex << std::uppercase << cp;
+    for (unsigned long cp : missing)
+        list << " U+" << std::hex << std::uppercase << cp;
     EXPECT_TRUE(missing.empty()) << "not in code page " << GetParam().ansiPage << ":" << list.str();
 }
 
@@ -302,7 +317,8 @@ TEST_P(LanguageFiles, HoldEveryScreenAndLabelInTableOrder) {
         const Screen& s = parsed.screens[i];
         EXPECT_EQ(s.id, expected[i].screen) << "screen number " << i;
         std::vector<int> ids;
-        for (const Label& l : s.labels) ids.push_back(l.id);
+        for (const Label& l : s.labels)
+            ids.push_back(l.id);
         EXPECT_EQ(ids, expected[i].labels) << "labels of screen " << s.id;
         labels += s.labels.size();
     }
@@ -326,7 +342,8 @@ TEST_P(LanguageFiles, LabelsAreFoundByTheProgramsLookupAndAreClean) {
 }
 
 TEST_P(LanguageFiles, ButtonsHaveOneAcceleratorEachUniqueWithinEveryBox) {
-    ASSERT_EQ(parsed.buttonIds, std::vector<std::string>(std::begin(kButtonIds), std::end(kButtonIds)));
+    ASSERT_EQ(parsed.buttonIds,
+              std::vector<std::string>(std::begin(kButtonIds), std::end(kButtonIds)));
     std::map<std::string, std::string> accelerator;
     for (const char* id : kButtonIds) {
         const std::string& caption = parsed.buttons[id];
@@ -341,8 +358,8 @@ TEST_P(LanguageFiles, ButtonsHaveOneAcceleratorEachUniqueWithinEveryBox) {
     }
     // The button sets the message box can show.
     const std::vector<std::vector<std::string>> boxes = {
-        {"yes", "no", "cancel"}, {"yes", "no"},           {"abort", "retry", "ignore"},
-        {"ok", "cancel"},        {"retry", "cancel"},     {"cancel", "retry", "continue"},
+        {"yes", "no", "cancel"}, {"yes", "no"},       {"abort", "retry", "ignore"},
+        {"ok", "cancel"},        {"retry", "cancel"}, {"cancel", "retry", "continue"},
     };
     for (const auto& box : boxes) {
         std::set<std::string> seen;
@@ -426,7 +443,8 @@ TEST(EnglishLanguageFile, HoldsTheProgramsOwnTexts) {
         {6, 13, "Please only drop 1 image"},
         {7, 16, "Create"},
         {7, 29, "at installation"},
-        {7, 58, "Certificate passwords can only contain characters A to Z, a to z, 0 to 9 and _ $ #"},
+        {7, 58,
+         "Certificate passwords can only contain characters A to Z, a to z, 0 to 9 and _ $ #"},
         {7, 60, "Your certificate has been successfuly created"},
         {7, 70,
          "Beware: activating the hardware acceleration will improve the graphic rendering by a "
@@ -466,7 +484,8 @@ TEST(LanguageFileScanner, FollowsTheProgramsLookupRules) {
     ASSERT_EQ(p.screens.size(), 2u);
     // The walk lists the lower-case tags in file order, an empty one included.
     std::vector<int> ids;
-    for (const Label& l : p.screens[0].labels) ids.push_back(l.id);
+    for (const Label& l : p.screens[0].labels)
+        ids.push_back(l.id);
     EXPECT_EQ(ids, (std::vector<int>{10, 1, 4}));
     EXPECT_EQ(firstAttribute("<?xml encoding=\"UTF-8\"?><language code='X' code=\"FR\">", "code"),
               "FR");
