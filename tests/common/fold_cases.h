@@ -31,21 +31,21 @@ inline constexpr std::string_view kFoldedByte[256] = {
     "\x70"sv, "\x71"sv, "\x72"sv, "\x73"sv, "\x74"sv, "\x75"sv, "\x76"sv, "\x77"sv, // 70
     "\x78"sv, "\x79"sv, "\x7A"sv, "\x7B"sv, "\x7C"sv, "\x7D"sv, "\x7E"sv, "\x7F"sv, // 78
     "\x80"sv, "\x81"sv, "\x82"sv, "\x83"sv, "\x84"sv, "\x85"sv, "\x86"sv, "\x87"sv, // 80
-    "\x88"sv, "\x89"sv, "S"sv, "\x8B"sv, "OE"sv, "\x8D"sv, "Z"sv, "\x8F"sv, // 88
+    "\x88"sv, "\x89"sv, "S"sv,    "\x8B"sv, "OE"sv,   "\x8D"sv, "Z"sv,    "\x8F"sv, // 88
     "\x90"sv, "\x91"sv, "\x92"sv, "\x93"sv, "\x94"sv, "\x95"sv, "\x96"sv, "\x97"sv, // 90
-    "\x98"sv, "\x99"sv, "s"sv, "\x9B"sv, "oe"sv, "\x9D"sv, "z"sv, "Y"sv, // 98
+    "\x98"sv, "\x99"sv, "s"sv,    "\x9B"sv, "oe"sv,   "\x9D"sv, "z"sv,    "Y"sv,    // 98
     "\xA0"sv, "\xA1"sv, "\xA2"sv, "\xA3"sv, "\xA4"sv, "\xA5"sv, "\xA6"sv, "\xA7"sv, // A0
     "\xA8"sv, "\xA9"sv, "\xAA"sv, "\xAB"sv, "\xAC"sv, "\xAD"sv, "\xAE"sv, "\xAF"sv, // A8
     "\xB0"sv, "\xB1"sv, "\xB2"sv, "\xB3"sv, "\xB4"sv, "\xB5"sv, "\xB6"sv, "\xB7"sv, // B0
     "\xB8"sv, "\xB9"sv, "\xBA"sv, "\xBB"sv, "\xBC"sv, "\xBD"sv, "\xBE"sv, "\xBF"sv, // B8
-    "A"sv, "A"sv, "A"sv, "A"sv, "A"sv, "A"sv, "AE"sv, "C"sv, // C0
-    "E"sv, "E"sv, "E"sv, "E"sv, "I"sv, "I"sv, "I"sv, "I"sv, // C8
-    "\xD0"sv, "N"sv, "O"sv, "O"sv, "O"sv, "O"sv, "O"sv, "\xD7"sv, // D0
-    "\xD8"sv, "U"sv, "U"sv, "U"sv, "U"sv, "Y"sv, "TH"sv, "ss"sv, // D8
-    "a"sv, "a"sv, "a"sv, "a"sv, "a"sv, "a"sv, "ae"sv, "c"sv, // E0
-    "e"sv, "e"sv, "e"sv, "e"sv, "i"sv, "i"sv, "i"sv, "i"sv, // E8
-    "\xF0"sv, "n"sv, "o"sv, "o"sv, "o"sv, "o"sv, "o"sv, "\xF7"sv, // F0
-    "\xF8"sv, "u"sv, "u"sv, "u"sv, "u"sv, "y"sv, "th"sv, "y"sv, // F8
+    "A"sv,    "A"sv,    "A"sv,    "A"sv,    "A"sv,    "A"sv,    "AE"sv,   "C"sv,    // C0
+    "E"sv,    "E"sv,    "E"sv,    "E"sv,    "I"sv,    "I"sv,    "I"sv,    "I"sv,    // C8
+    "\xD0"sv, "N"sv,    "O"sv,    "O"sv,    "O"sv,    "O"sv,    "O"sv,    "\xD7"sv, // D0
+    "\xD8"sv, "U"sv,    "U"sv,    "U"sv,    "U"sv,    "Y"sv,    "TH"sv,   "ss"sv,   // D8
+    "a"sv,    "a"sv,    "a"sv,    "a"sv,    "a"sv,    "a"sv,    "ae"sv,   "c"sv,    // E0
+    "e"sv,    "e"sv,    "e"sv,    "e"sv,    "i"sv,    "i"sv,    "i"sv,    "i"sv,    // E8
+    "\xF0"sv, "n"sv,    "o"sv,    "o"sv,    "o"sv,    "o"sv,    "o"sv,    "\xF7"sv, // F0
+    "\xF8"sv, "u"sv,    "u"sv,    "u"sv,    "u"sv,    "y"sv,    "th"sv,   "y"sv,    // F8
 };
 
 struct FoldCase {
@@ -55,12 +55,16 @@ struct FoldCase {
 };
 
 inline constexpr FoldCase kFoldNames[] = {
-    {"Caf\xE9 \xDCn\xEF" "code_2"sv, "Cafe Unicode_2"sv, "CafeUnicode2"sv},
+    {"Caf\xE9 \xDCn\xEF"
+     "code_2"sv,
+     "Cafe Unicode_2"sv, "CafeUnicode2"sv},
     {"\xC6sop"sv, "AEsop"sv, "AEsop"sv},
     {"3D Maze"sv, "3D Maze"sv, "3DMaze"sv},
     {"\xF8"sv, "\xF8"sv, ""sv},
     {"!?-.,;' ()"sv, "!?-.,;' ()"sv, ""sv},
-    {"\x8Cuvre \xDEor \xDFtra\xDF" "e"sv, "OEuvre THor sstrasse"sv, "OEuvreTHorsstrasse"sv},
+    {"\x8Cuvre \xDEor \xDFtra\xDF"
+     "e"sv,
+     "OEuvre THor sstrasse"sv, "OEuvreTHorsstrasse"sv},
     {"na\xEFve \xB2\xAA"sv, "naive \xB2\xAA"sv, "naive"sv},
 };
 

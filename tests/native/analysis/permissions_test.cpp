@@ -1,6 +1,6 @@
 #include "analysis/permissions.h"
 
-#include "native/scratch_folder.h"
+#include "native/build/scratch_home.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ TEST(DetectPermissions, EveryKeywordRowSetsItsFlags) {
         {"dumpsys", {0, 18}},
         {"wifi.info a$", {0, 19}},
     };
-    for (const Case& c : cases) EXPECT_EQ(rowsSet(permissionsNeededBy(c.program)), c.rows) << c.program;
+    for (const Case& c : cases)
+        EXPECT_EQ(rowsSet(permissionsNeededBy(c.program)), c.rows) << c.program;
 }
 
 TEST(DetectPermissions, OnlyStatementStartsCount) {
@@ -95,11 +96,12 @@ TEST(DetectPermissions, OnlyStatementStartsCount) {
         // No command detects rows 17 and 20; only the user sets them.
         {"wifi.info a$\nsocket.server.create 80\nwifilock 1\nnetwork.type t", {0, 1, 19}},
     };
-    for (const Case& c : cases) EXPECT_EQ(rowsSet(permissionsNeededBy(c.program)), c.rows) << c.program;
+    for (const Case& c : cases)
+        EXPECT_EQ(rowsSet(permissionsNeededBy(c.program)), c.rows) << c.program;
 }
 
 TEST(DetectPermissions, ReadsTheProgramFileAndSetsTheAnalysedFlag) {
-    testing::ScratchFolder home;
+    projecttest::ScratchHome home;
     home.write("game.bas", "! a game\r\ngps.open\r\nphone.call \"123\"\r\n");
     Project p;
     resetProject(p);

@@ -1,6 +1,6 @@
 #include "analysis/source_scan.h"
 
-#include "native/scratch_folder.h"
+#include "native/build/scratch_home.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,17 @@
 namespace tansy {
 namespace {
 
-using testing::ScratchFolder;
+using projecttest::ScratchHome;
 
 // A home directory with the main program in nuv-basic/source/, and a tools
 // folder holding the companion library's web files.
 class SourceScanTest : public ::testing::Test {
-protected:
+  protected:
     SourceScanTest() {
         folders.homeDirectory = home.path();
         folders.toolsFolder = tools.path();
-        for (const char* file : kCompanionWebFiles) tools.write(file, std::string("tool copy of ") + file);
+        for (const char* file : kCompanionWebFiles)
+            tools.write(file, std::string("tool copy of ") + file);
         resetProject(project);
         project.app.setText(ProjectApp::mainProgram, "nuv-basic/source/game.bas");
         project.app.setText(ProjectApp::appFolder, "Snake");
@@ -31,7 +32,7 @@ protected:
         return project.projectFiles ? *project.projectFiles : std::vector<std::string>{};
     }
 
-    ScratchFolder home, tools;
+    ScratchHome home, tools;
     ScanFolders folders;
     Project project;
 };
@@ -95,13 +96,14 @@ TEST_F(SourceScanTest, ProgramsWithoutTheLibraryAreNotTouched) {
 
 TEST_F(SourceScanTest, DataResourcesAreFoundBeforeTheyAreCopied) {
     project.projectFiles = std::vector<std::string>{
-        "1NUV-BASIC/DATA/BASIC.JS",                 // already there, any case
-        "1Snake/data/jquery-2.1.1.min.js",          // in the app folder
+        "1NUV-BASIC/DATA/BASIC.JS",                    // already there, any case
+        "1Snake/data/jquery-2.1.1.min.js",             // in the app folder
         "0nuv-basic/data/jquery.mobile-1.4.5.min.css", // listed, not copied yet
-        "0snake/data/jquery.mobile-1.4.5.min.js",   // app folder, other case
+        "0snake/data/jquery.mobile-1.4.5.min.js",      // app folder, other case
     };
     home.write("Snake/data/styles.css", "mine");
-    for (const char* file : kCompanionWebFiles) addDataResource(project, folders, file);
+    for (const char* file : kCompanionWebFiles)
+        addDataResource(project, folders, file);
     EXPECT_EQ(files(), (std::vector<std::string>{
                            "1NUV-BASIC/DATA/BASIC.JS",
                            "1Snake/data/jquery-2.1.1.min.js",
@@ -129,9 +131,9 @@ TEST_F(SourceScanTest, StorageFoldersFollowWhatTheProgramUses) {
         int32_t dataDir;
         int32_t databaseDir;
     } cases[] = {
-        {"Text.Write.Ln f, x$", 1, 0},    {"byte.write.byte f, 1", 1, 0},
-        {"BYTE.COPY f, g$", 1, 0},        {"console.save \"log.txt\"", 1, 0},
-        {"gr.camera.autoshoot n", 1, 0},  {"! uses SQL.open later", 0, 1},
+        {"Text.Write.Ln f, x$", 1, 0},       {"byte.write.byte f, 1", 1, 0},
+        {"BYTE.COPY f, g$", 1, 0},           {"console.save \"log.txt\"", 1, 0},
+        {"gr.camera.autoshoot n", 1, 0},     {"! uses SQL.open later", 0, 1},
         {"text.write.ln f, \"sql.\"", 1, 1}, {"print 1", 0, 0},
     };
     for (const Case& c : cases) {
@@ -146,8 +148,8 @@ TEST_F(SourceScanTest, StorageFoldersFollowWhatTheProgramUses) {
 
 TEST_F(SourceScanTest, TheWholeScanRunsOncePerProject) {
     writeProgram("include \"hx.bas\"\r\ngps.open\r\n");
-    project.projectFiles = std::vector<std::string>{"0nuv-basic/source/game.bas",
-                                                    "1nuv-basic/databases/Scores.DB"};
+    project.projectFiles =
+        std::vector<std::string>{"0nuv-basic/source/game.bas", "1nuv-basic/databases/Scores.DB"};
     analyseMainProgram(project, folders);
     EXPECT_TRUE(project.sourceAnalysed);
     EXPECT_EQ(program(), "INCLUDE \"HX.bas\"\r\ngps.open\r\n");

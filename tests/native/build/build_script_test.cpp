@@ -1,6 +1,6 @@
 #include "build/build_script.h"
 
-#include "native/scratch_folder.h"
+#include "native/build/scratch_home.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace tansy {
 namespace {
 
-using testing::ScratchFolder;
+using projecttest::ScratchHome;
 
 const ScriptFolders kFolders{"C:\\Users\\me\\APKs\\", "C:\\Program Files\\TansyAPK\\",
                              "C:\\Users\\me\\AppData\\Local\\Temp"};
@@ -30,7 +30,9 @@ Project detailsProject(const char* appName, const char* folder, const char* prog
     return p;
 }
 
-Project defaultsProject() { return detailsProject("Snake", "Snake", "snake.bas"); }
+Project defaultsProject() {
+    return detailsProject("Snake", "Snake", "snake.bas");
+}
 
 Project everythingProject() {
     Project p = detailsProject("Snake Deluxe", "Snake", "snake.bas");
@@ -45,13 +47,14 @@ Project everythingProject() {
     a.setText(ProjectApp::splashColor, "A0B1C2");
     a.setText(ProjectApp::progressMarker, "*");
     a.setText(ProjectApp::loadingMessage, "Loading levels...");
-    for (LongField f : {ProjectApp::advancedSettings, ProjectApp::createDataDir,
-                        ProjectApp::createDatabaseDir, ProjectApp::autoStart,
-                        ProjectApp::hardwareAcceleration, ProjectApp::showLoadingMessage,
-                        ProjectApp::encryptSources})
+    for (LongField f :
+         {ProjectApp::advancedSettings, ProjectApp::createDataDir, ProjectApp::createDatabaseDir,
+          ProjectApp::autoStart, ProjectApp::hardwareAcceleration, ProjectApp::showLoadingMessage,
+          ProjectApp::encryptSources})
         a.setValue(f, 1);
     a.setValue(ProjectApp::splashTime, 3000);
-    for (int row : {1, 4, 6, 17, 20}) a.setValue(ProjectApp::permission(row), 1);
+    for (int row : {1, 4, 6, 17, 20})
+        a.setValue(ProjectApp::permission(row), 1);
     ProjectConsole& c = p.console;
     c.setText(ProjectConsole::consoleTitle, "Snake console");
     c.setText(ProjectConsole::inputPrompt, "Your move");
@@ -87,15 +90,17 @@ std::string readBinary(const std::string& path) {
 // The whole script, written through writeBuildScript, against its golden
 // file byte for byte (byte order mark and CR LF included).
 void expectGolden(const Project& project, const char* goldenName) {
-    ScratchFolder folder;
+    ScratchHome folder;
     ASSERT_TRUE(writeBuildScript(project, kFolders, folder.path("script.xml")));
     const std::string written = folder.read("script.xml");
-    const std::string goldenPath = std::string(TANSY_SOURCE_DIR) + "/tests/native/golden/" + goldenName;
+    const std::string goldenPath =
+        std::string(TANSY_SOURCE_DIR) + "/tests/native/golden/" + goldenName;
     const std::string golden = readBinary(goldenPath);
     EXPECT_EQ(written, golden) << goldenName;
     // Leave what was written beside the build for a diff by hand.
     if (written != golden)
-        std::ofstream(std::string(TANSY_BINARY_DIR) + "/" + goldenName, std::ios::binary) << written;
+        std::ofstream(std::string(TANSY_BINARY_DIR) + "/" + goldenName, std::ios::binary)
+            << written;
 }
 
 TEST(BuildScript, DefaultProjectMatchesItsGoldenFile) {
@@ -111,7 +116,7 @@ TEST(BuildScript, AccentsAndMarkupMatchTheirGoldenFile) {
 }
 
 TEST(BuildScript, IsUtf8WithAByteOrderMarkAndCrLf) {
-    ScratchFolder folder;
+    ScratchHome folder;
     ASSERT_TRUE(writeBuildScript(accentedProject(), kFolders, folder.path("s.xml")));
     const std::string bytes = folder.read("s.xml");
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
@@ -128,10 +133,10 @@ TEST(BuildScript, IsUtf8WithAByteOrderMarkAndCrLf) {
 
 TEST(BuildScript, PlainProjectLeavesOutTheOptionalLines) {
     const std::string script = composeBuildScript(defaultsProject(), kFolders);
-    for (const char* absent : {"progress_marker", "splash_display", "type=\"color\"",
-                               "loading_msg", "Change advanced options", "RECEIVE_BOOT_COMPLETED",
-                               "BootUpReceiver", "set_app_icon", "sign_with", "load_file_names",
-                               "encrypt_file"})
+    for (const char* absent :
+         {"progress_marker", "splash_display", "type=\"color\"", "loading_msg",
+          "Change advanced options", "RECEIVE_BOOT_COMPLETED", "BootUpReceiver", "set_app_icon",
+          "sign_with", "load_file_names", "encrypt_file"})
         EXPECT_EQ(script.find(absent), std::string::npos) << absent;
 }
 
@@ -148,13 +153,13 @@ TEST(BuildScript, AutoStartNeedsTheAdvancedSettings) {
 }
 
 TEST(BuildScript, SplashOffPointsAtAnEmptyStandIn) {
-    ScratchFolder temp;
+    ScratchHome temp;
     ScriptFolders folders = kFolders;
     folders.tempFolder = temp.path().substr(0, temp.path().size() - 1);
     temp.write("dummy", "kept");
     Project p = defaultsProject();
     p.app.setValue(ProjectApp::splashDisplay, 0);
-    ScratchFolder out;
+    ScratchHome out;
     ASSERT_TRUE(writeBuildScript(p, folders, out.path("s.xml")));
     EXPECT_NE(out.read("s.xml").find("\t<copy_file source=\"" + folders.tempFolder +
                                      "\\dummy\" target=\"res/drawable/splash.\" />\r\n"),
@@ -170,8 +175,9 @@ TEST(BuildScript, KeystorePasswordGoesToTheEnvironmentNotTheFile) {
     const Project p = everythingProject();
     const std::string script = composeBuildScript(p, kFolders);
     EXPECT_EQ(script.find("s3cret"), std::string::npos);
-    EXPECT_NE(script.find("\t<sign_with certificate=\"C:\\Keys\\release.jks\" password=\"\" />\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        script.find("\t<sign_with certificate=\"C:\\Keys\\release.jks\" password=\"\" />\r\n"),
+        std::string::npos);
     EXPECT_EQ(keystorePasswordForBuild(p), "s3cret_$#");
     EXPECT_STREQ(kKeystorePasswordVariable, "APKWELD_KEYSTORE_PASSWORD");
 
@@ -194,7 +200,8 @@ TEST(BuildScript, ValuesAreEscaped) {
         {"&amp;", XmlQuote::doubleQuote, "&amp;amp;"},
         {"caf\xE9", XmlQuote::doubleQuote, "caf\xE9"},
     };
-    for (const Case& c : cases) EXPECT_EQ(escapeXml(c.value, c.quote), c.escaped) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(escapeXml(c.value, c.quote), c.escaped) << c.value;
 }
 
 TEST(BuildScript, TargetPathsMapTheInterpreterFolder) {

@@ -53,7 +53,9 @@ TEST(ProjectNames, BaseAndPackageNamesComeFromTheAppName) {
         const char* package;
     } cases[] = {
         {"My Game", "MyGame", "com.nuv.MyGame"},
-        {"Caf\xE9 \xDCn\xEF" "code_2", "CafeUnicode2", "com.nuv.CafeUnicode2"},
+        {"Caf\xE9 \xDCn\xEF"
+         "code_2",
+         "CafeUnicode2", "com.nuv.CafeUnicode2"},
         {"\xC6sop", "AEsop", "com.nuv.AEsop"},
         {"3D Maze", "3DMaze", "com.nuv.3DMaze"},
         {"  spaced out  ", "spacedout", "com.nuv.spacedout"},
@@ -73,10 +75,11 @@ TEST(DefaultVersionCode, DropsDotsAndPadsToFourDigits) {
         const char* versionName;
         const char* code;
     } cases[] = {
-        {"0.1", "0001"}, {"1.2.3", "0123"}, {"12.34.5", "12345"},
-        {"", "0000"},    {"1.0", "0010"},   {"...", "0000"}, {"2016", "2016"},
+        {"0.1", "0001"}, {"1.2.3", "0123"}, {"12.34.5", "12345"}, {"", "0000"},
+        {"1.0", "0010"}, {"...", "0000"},   {"2016", "2016"},
     };
-    for (const Case& c : cases) EXPECT_EQ(defaultVersionCode(c.versionName), c.code) << c.versionName;
+    for (const Case& c : cases)
+        EXPECT_EQ(defaultVersionCode(c.versionName), c.code) << c.versionName;
 }
 
 TEST(BoolText, AnyNonZeroFlagIsTrue) {

@@ -1,7 +1,7 @@
 #include "build/project_file.h"
 
 #include "build/password_field.h"
-#include "native/scratch_folder.h"
+#include "native/build/scratch_home.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,13 @@
 namespace tansy {
 namespace {
 
-using testing::ScratchFolder;
+using projecttest::ScratchHome;
 
 constexpr size_t kPasswordAt = ProjectApp::keystorePassword.offset;
 
 void appendLong(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 std::string bytesOf(const uint8_t* data, size_t n) {
@@ -25,7 +26,8 @@ std::string bytesOf(const uint8_t* data, size_t n) {
 // Block contents that differ from every new-project value, with bytes after
 // the terminators, so a lost or shifted byte shows.
 template <size_t N> void fillPattern(FieldBlock<N>& block, uint8_t seed) {
-    for (size_t i = 0; i < N; ++i) block.bytes[i] = static_cast<uint8_t>((i * 7 + seed) % 251 + 1);
+    for (size_t i = 0; i < N; ++i)
+        block.bytes[i] = static_cast<uint8_t>((i * 7 + seed) % 251 + 1);
 }
 
 // A project file built by hand: connectionKind, the list, the version byte
@@ -45,13 +47,13 @@ std::string handMadeFile(int32_t kind, int32_t count, const std::vector<std::str
 }
 
 class ProjectFileTest : public ::testing::Test {
-protected:
+  protected:
     bool loadBytes(const std::string& bytes) {
         folder.write("p.nuv", bytes);
         return loadProject(loaded, folder.path("p.nuv"));
     }
 
-    ScratchFolder folder;
+    ScratchHome folder;
     Project loaded;
 };
 
@@ -75,7 +77,8 @@ TEST_F(ProjectFileTest, NewProjectHasItsDefaults) {
     EXPECT_EQ(a.value(ProjectApp::splashTime), 1500);
     EXPECT_EQ(a.value(ProjectApp::advancedSettings), 0);
     EXPECT_EQ(a.value(ProjectApp::permission(0)), 1);
-    for (int row = 1; row < kPermissionCount; ++row) EXPECT_EQ(a.value(ProjectApp::permission(row)), 0);
+    for (int row = 1; row < kPermissionCount; ++row)
+        EXPECT_EQ(a.value(ProjectApp::permission(row)), 0);
     // Bytes after the terminators are cleared too.
     EXPECT_EQ(a.bytes[ProjectApp::appName.offset + 100], 0);
 
@@ -98,7 +101,9 @@ TEST(ProjectFields, TextFieldsCutAndKeepTheirTail) {
     EXPECT_EQ(app.text(ProjectApp::versionName), "1.2");
     // The bytes after the new terminator still hold the longer value.
     EXPECT_EQ(bytesOf(app.bytes.data() + ProjectApp::versionName.offset, 11),
-              std::string("1.2\0" "567890\0", 11));
+              std::string("1.2\0"
+                          "567890\0",
+                          11));
     app.setValue(ProjectApp::splashTime, -2);
     EXPECT_EQ(bytesOf(app.bytes.data() + 2756, 4), "\xFE\xFF\xFF\xFF");
     EXPECT_EQ(app.value(ProjectApp::splashTime), -2);
@@ -122,9 +127,11 @@ TEST_F(ProjectFileTest, BothBlocksRoundTripByteForByte) {
     EXPECT_EQ(loaded.connectionKind, 2);
     EXPECT_EQ(loaded.projectFiles, p.projectFiles);
     EXPECT_EQ(loaded.console.bytes, p.console.bytes);
-    EXPECT_EQ(bytesOf(loaded.app.bytes.data(), kPasswordAt), bytesOf(p.app.bytes.data(), kPasswordAt));
-    EXPECT_EQ(bytesOf(loaded.app.bytes.data() + kPasswordAt + 260, ProjectApp::kSize - kPasswordAt - 260),
-              bytesOf(p.app.bytes.data() + kPasswordAt + 260, ProjectApp::kSize - kPasswordAt - 260));
+    EXPECT_EQ(bytesOf(loaded.app.bytes.data(), kPasswordAt),
+              bytesOf(p.app.bytes.data(), kPasswordAt));
+    EXPECT_EQ(
+        bytesOf(loaded.app.bytes.data() + kPasswordAt + 260, ProjectApp::kSize - kPasswordAt - 260),
+        bytesOf(p.app.bytes.data() + kPasswordAt + 260, ProjectApp::kSize - kPasswordAt - 260));
     // The password comes back bare: its text, then zeros.
     EXPECT_EQ(bytesOf(loaded.app.bytes.data() + kPasswordAt, 260),
               "Secret_1$#" + std::string(250, '\0'));
@@ -186,7 +193,8 @@ TEST_F(ProjectFileTest, OlderVersionsLoadWithTheLaterFieldsDefaulted) {
         EXPECT_EQ(loaded.projectFiles, files);
         EXPECT_EQ(loaded.console.bytes, console.bytes) << int(c.version);
         EXPECT_EQ(bytesOf(loaded.app.bytes.data(), kPasswordAt), appBytes.substr(0, kPasswordAt));
-        EXPECT_EQ(bytesOf(loaded.app.bytes.data() + 2080, 2752 - 2080), appBytes.substr(2080, 2752 - 2080));
+        EXPECT_EQ(bytesOf(loaded.app.bytes.data() + 2080, 2752 - 2080),
+                  appBytes.substr(2080, 2752 - 2080));
         EXPECT_EQ(loaded.app.value(ProjectApp::encryptSources), c.encryptSources) << int(c.version);
         EXPECT_EQ(loaded.app.value(ProjectApp::splashTime),
                   c.version == 3 ? app.value(ProjectApp::splashTime) : 1500);
@@ -226,9 +234,8 @@ TEST_F(ProjectFileTest, ShortAndBrokenFilesAreRefused) {
         {"no version byte", std::string("\x01\0\0\0\xFF\xFF\xFF\xFF", 8)},
         {"count beyond the size", handMadeFile(1, 100, {}, 3, "")},
         {"string beyond the end", handMadeFile(1, 1, {}, 3, "") + "\x10"},
-        {"wide length beyond the end",
-         handMadeFile(1, 2, {}, 0, "").substr(0, 8) + std::string("\xFF\xFF\xF0\xFF\xFF\xFF", 6) +
-             blocks},
+        {"wide length beyond the end", handMadeFile(1, 2, {}, 0, "").substr(0, 8) +
+                                           std::string("\xFF\xFF\xF0\xFF\xFF\xFF", 6) + blocks},
         {"version 3 one byte short", handMadeFile(1, -1, {}, 3, blocks.substr(1))},
     };
     for (const Case& c : cases) {
@@ -245,9 +252,8 @@ TEST_F(ProjectFileTest, AShortReadEndsInZeros) {
     // string takes two, so the last console byte lies past the end.
     ProjectConsole console;
     fillPattern(console, 8);
-    const std::string file = handMadeFile(1, 1, {""}, 3,
-                                          std::string(2760, 'x') +
-                                              bytesOf(console.bytes.data(), 568));
+    const std::string file =
+        handMadeFile(1, 1, {""}, 3, std::string(2760, 'x') + bytesOf(console.bytes.data(), 568));
     ASSERT_EQ(file.size(), 8u + 1 + 3330);
     ASSERT_TRUE(loadBytes(file));
     EXPECT_EQ(bytesOf(loaded.console.bytes.data(), 568), bytesOf(console.bytes.data(), 568));
@@ -274,12 +280,16 @@ TEST(ProjectPath, NuvIsAppendedUnlessPresentInAnyCase) {
         const char* path;
         const char* completed;
     } cases[] = {
-        {"C:\\Home\\Game", "C:\\Home\\Game.nuv"}, {"C:\\Home\\Game.NUV", "C:\\Home\\Game.NUV"},
-        {"Game.Nuv", "Game.Nuv"},                 {"Game.nuv.bak", "Game.nuv.bak.nuv"},
-        {"", ".nuv"},                             {"nuv", "nuv.nuv"},
+        {"C:\\Home\\Game", "C:\\Home\\Game.nuv"},
+        {"C:\\Home\\Game.NUV", "C:\\Home\\Game.NUV"},
+        {"Game.Nuv", "Game.Nuv"},
+        {"Game.nuv.bak", "Game.nuv.bak.nuv"},
+        {"", ".nuv"},
+        {"nuv", "nuv.nuv"},
         {".nuv", ".nuv"},
     };
-    for (const Case& c : cases) EXPECT_EQ(completeProjectPath(c.path), c.completed) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(completeProjectPath(c.path), c.completed) << c.path;
 }
 
 TEST_F(ProjectFileTest, CapitalExtensionNamesTheFileItself) {
@@ -333,9 +343,8 @@ TEST_F(ProjectFileTest, AClearPasswordFromAnOlderFileStillLoads) {
     fillPattern(app, 9);
     app.setText(ProjectApp::keystorePassword, "oldClear$1");
     ProjectConsole console;
-    const std::string file = handMadeFile(1, -1, {}, 2,
-                                          bytesOf(app.bytes.data(), 2756) +
-                                              bytesOf(console.bytes.data(), 569));
+    const std::string file = handMadeFile(
+        1, -1, {}, 2, bytesOf(app.bytes.data(), 2756) + bytesOf(console.bytes.data(), 569));
     ASSERT_TRUE(loadBytes(file));
     EXPECT_EQ(loaded.app.text(ProjectApp::keystorePassword), "oldClear$1");
     EXPECT_EQ(loaded.app.bytes[kPasswordAt + 11], 0);
@@ -345,7 +354,8 @@ TEST(PasswordField, EveryAcceptedPasswordFitsAndComesBack) {
     const std::string allowed = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_$#";
     for (size_t length = 1; length <= kMaxKeystorePasswordLength; ++length) {
         std::string password;
-        for (size_t i = 0; i < length; ++i) password += allowed[(i * 13 + length) % allowed.size()];
+        for (size_t i = 0; i < length; ++i)
+            password += allowed[(i * 13 + length) % allowed.size()];
         const PasswordField field = protectedPasswordField(password);
         EXPECT_EQ(field[0], 0x01) << length;
         EXPECT_EQ(passwordFromField(field), password) << length;
@@ -370,7 +380,8 @@ TEST(PasswordField, EmptyTooLongAndForeignFields) {
     EXPECT_EQ(passwordFromField(foreign), "");
 
     PasswordField clear{};
-    for (size_t i = 0; i < clear.size(); ++i) clear[i] = 'k';
+    for (size_t i = 0; i < clear.size(); ++i)
+        clear[i] = 'k';
     EXPECT_EQ(passwordFromField(clear), std::string(260, 'k'));
 }
 

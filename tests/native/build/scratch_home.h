@@ -8,20 +8,20 @@
 #include <iterator>
 #include <string>
 
-namespace tansy::testing {
+namespace tansy::projecttest {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
+class ScratchHome {
+  public:
+    ScratchHome() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tansy-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~ScratchFolder() {
+    ~ScratchHome() {
         std::error_code ignored;
         if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
     }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
 
     // The folder as the program writes folders: with a trailing separator.
     std::string path() const { return root_ + "/"; }
@@ -42,8 +42,8 @@ public:
         return std::filesystem::exists(path(relative));
     }
 
-private:
+  private:
     std::string root_;
 };
 
-} // namespace tansy::testing
+} // namespace tansy::projecttest
