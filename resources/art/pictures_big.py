@@ -57,10 +57,10 @@ def splash():
         sprig(560, 372, 30, [(-6, -2, 5), (5, -1, 5.5), (0, -8, 5.5)]),
         sprig(598, 380, 22, [(-4, -1, 4.2), (4, -3, 4.5)]),
         sprig(44, 384, 20, [(-4, -1, 4), (4, -2, 4.2)]),
-        wordmark(cx, 112, 60),
-        text(cx, 143, "From NUV-BASIC! program to Android app", 16, fill=MUTED),
-        rect(cx - pill_w / 2, 155, pill_w, 21, 10.5, fill=GREEN_PALE),
-        text(cx, 170, VERSION, 13.5, fill=GREEN_DEEP),
+        wordmark(cx, 104, 60),
+        text(cx, 135, "From NUV-BASIC! program to Android app", 16, fill=MUTED),
+        rect(cx - pill_w / 2, 147, pill_w, 21, 10.5, fill=GREEN_PALE),
+        text(cx, 162, VERSION, 13.5, fill=GREEN_DEEP),
     )
 
 

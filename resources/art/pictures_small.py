@@ -4,8 +4,8 @@ grid (1-pixel lines on half-pixel coordinates) so that they stay sharp."""
 
 from svg import (CREAM, GREEN, GREEN_DARK, GREEN_DEEP, GREEN_LIGHT, GREEN_MID, GREEN_MIST,
                  GREEN_PALE, GREY, GREY_LIGHT, GREY_PALE, RED, WHITE, YELLOW, YELLOW_DARK,
-                 YELLOW_DEEP, YELLOW_LIGHT, circle, document, el, ellipse, group, line,
-                 path, rect, tansy, text)
+                 YELLOW_DEEP, YELLOW_LIGHT, button, circle, document, el, ellipse, group, line,
+                 path, rect, text)
 
 CRISP = "crispEdges"
 
@@ -13,17 +13,6 @@ CRISP = "crispEdges"
 ICON_TILE = ('<linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">'
              f'<stop offset="0" stop-color="{GREEN}"/>'
              f'<stop offset="1" stop-color="{GREEN_DARK}"/></linearGradient>')
-
-
-def program_icon(n):
-    """The program icon at 32 or 48 pixels: the tansy on a green tile."""
-    s = n * 0.3
-    return document(
-        n, n, el("defs", ICON_TILE),
-        rect(0.5, 0.5, n - 1, n - 1, n * 0.22, fill="url(#tile)", stroke=GREEN_DEEP),
-        tansy(n / 2, n * 0.5 - 0.22 * s, s, florets=n >= 48, stem=CREAM,
-              leaf=(GREEN_LIGHT, GREEN_LIGHT)),
-        background=None)
 
 
 def program_icon_16():
@@ -36,6 +25,27 @@ def program_icon_16():
         circle(11.5, 8, 2.6, fill=YELLOW, stroke=YELLOW_DEEP, stroke_width=0.9),
         circle(8, 5.5, 3.1, fill=YELLOW, stroke=YELLOW_DEEP, stroke_width=0.9),
         circle(7.2, 4.6, 0.9, fill=YELLOW_LIGHT),
+        background=None)
+
+
+def program_icon(n):
+    """At 32 and 48 pixels: five heads, a stem and two plain leaves, laid
+    out on a 32-pixel grid and scaled."""
+    k = n / 32
+
+    def head(x, y, r):
+        return button(x * k, y * k, r * k, florets=n >= 48)
+
+    return document(
+        n, n, el("defs", ICON_TILE),
+        rect(0.5, 0.5, n - 1, n - 1, 7 * k, fill="url(#tile)", stroke=GREEN_DEEP),
+        ellipse(11 * k, 23.5 * k, 4.6 * k, 2 * k, fill=GREEN_LIGHT,
+                transform=f"rotate(30 {11 * k} {23.5 * k})"),
+        ellipse(21 * k, 22.5 * k, 4.6 * k, 2 * k, fill=GREEN_LIGHT,
+                transform=f"rotate(-30 {21 * k} {22.5 * k})"),
+        rect(15 * k, 16 * k, 2 * k, 12 * k, k, fill=CREAM),
+        head(7.5, 15, 3.7), head(24.5, 15, 3.7), head(11.5, 9.5, 4.3), head(20.5, 9.5, 4.3),
+        head(16, 14.5, 5),
         background=None)
 
 
