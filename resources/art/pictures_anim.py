@@ -3,8 +3,8 @@ waves. Each sequence closes on itself so that the loop has no jump."""
 
 import math
 
-from svg import (GREEN, GREEN_DEEP, GREEN_MID, YELLOW_LIGHT, GREY_LIGHT, WHITE, YELLOW, YELLOW_DEEP, circle, document,
-                 fmt, group, path)
+from svg import (GREEN, GREEN_DEEP, GREEN_MID, GREY_LIGHT, WHITE, YELLOW, YELLOW_DEEP,
+                 YELLOW_LIGHT, circle, document, fmt, group, path)
 
 GEAR_FRAMES = 6
 

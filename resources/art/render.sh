@@ -37,7 +37,8 @@ render_one() {
       convert "$work/$name.png" "${flat[@]}" -type truecolor "BMP3:$out/$name.bmp" ;;
     icon) ;;
     jpeg)
-      convert "$work/$name.png" "${flat[@]}" -strip -quality 92 "$out/$name.jpg" ;;
+      convert "$work/$name.png" "${flat[@]}" -strip -quality 92 -sampling-factor 4:4:4 \
+        "$out/$name.jpg" ;;
     *) echo "render.sh: unknown kind $kind for $name" >&2; return 1 ;;
   esac
 }

@@ -188,7 +188,8 @@ def rounded_tile(x, y, w, h, r, fill, stroke=None, stroke_width=None):
 
 def check_mark(cx, cy, s, color=WHITE, width=None):
     w = width or s * 0.28
-    return path(f"M{fmt(cx - s * 0.5)},{fmt(cy + s * 0.02)} L{fmt(cx - s * 0.14)},{fmt(cy + s * 0.36)} "
+    return path(f"M{fmt(cx - s * 0.5)},{fmt(cy + s * 0.02)} "
+                f"L{fmt(cx - s * 0.14)},{fmt(cy + s * 0.36)} "
                 f"L{fmt(cx + s * 0.52)},{fmt(cy - s * 0.34)}", fill="none", stroke=color,
                 stroke_width=w, stroke_linecap="round", stroke_linejoin="round")
 
