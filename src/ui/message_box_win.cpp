@@ -109,10 +109,18 @@ std::wstring programFileTitle() {
     return name;
 }
 
+// The system's own icon number (101 warning, 102 question, 103 error, 104
+// information) at 32x32. Where the system keeps no icon under that number
+// (Wine), the same picture comes from its standard icon of that role.
 HICON loadSystemIcon(int number) {
     HICON icon =
         static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(number), IMAGE_ICON, 32, 32, 0));
-    return icon;
+    if (icon) return icon;
+    // OIC_WARNING, OIC_QUES, OIC_ERROR, OIC_INFORMATION
+    static const int kStandard[] = {32515, 32514, 32513, 32516};
+    if (number < 101 || number > 104) return nullptr;
+    return static_cast<HICON>(
+        LoadImageW(nullptr, MAKEINTRESOURCEW(kStandard[number - 101]), IMAGE_ICON, 32, 32, 0));
 }
 
 //--- the box ---------------------------------------------------------------
