@@ -22,7 +22,7 @@ std::string plainText(HWND control) {
 }
 
 class RichLabelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(loadRichLabelLibrary());
         label_ = createRichLabel(host_.get(), kLabelId, 10, 10, 400, 200);
@@ -51,7 +51,8 @@ protected:
 
 TEST_F(RichLabelTest, ShowsTheMarkupAsFormattedText) {
     prepareRichLabel(host_.get(), kLabelId,
-                     "[font:l,10][black]Read [b]this[/b] at http://example.com/page[eop]C:\\Temp");
+                     "[font:l,10][black]Read [b]this[/b] at http://example.com/page[eop]C:\\Temp "
+                     "caf\xE9 {x}");
     // (The control drops WS_VSCROLL itself while the text fits.)
     LONG_PTR wanted = WS_CHILD | WS_VISIBLE | ES_READONLY | ES_MULTILINE;
     EXPECT_EQ(GetWindowLongPtrW(label_, GWL_STYLE) & wanted, wanted);
@@ -60,7 +61,8 @@ TEST_F(RichLabelTest, ShowsTheMarkupAsFormattedText) {
     // The RTF was interpreted: no control words are left, the backslash is one.
     EXPECT_EQ(text.find("\\rtf"), std::string::npos);
     EXPECT_NE(text.find("Read this at http://example.com/page"), std::string::npos) << text;
-    EXPECT_NE(text.find("C:\\Temp"), std::string::npos) << text;
+    // Braces pass unescaped, so RTF takes them as a group.
+    EXPECT_NE(text.find("C:\\Temp caf\xE9 x"), std::string::npos) << text;
     EXPECT_EQ(SendMessageW(label_, EM_GETEVENTMASK, 0, 0), ENM_CHANGE | ENM_SELCHANGE | ENM_LINK);
 }
 
