@@ -124,7 +124,7 @@ GdiplusImage loadBuiltInJpeg(const std::string& name, const std::string& program
     std::wstring file = folder + resourceName + L".jpg";
     DeleteFileW(file.c_str());
     if (!writeWholeFile(file, data, size)) return {};
-    return loadImageFile(utf16ToAnsi(std::u16string(file.begin(), file.end())));
+    return loadImageFileWide(file);
 }
 
 //--- PictureGraphics ----------------------------------------------------------------
