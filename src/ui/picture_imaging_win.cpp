@@ -46,6 +46,14 @@ GdiplusImage decodedCopy(Gdiplus::GpImage* source) {
     return result;
 }
 
+GdiplusImage loadImageFileWide(const std::wstring& path) {
+    if (!startImaging() || path.empty()) return {};
+    Gdiplus::GpImage* image = nullptr;
+    if (gp::GdipLoadImageFromFile(path.c_str(), &image) != Gdiplus::Ok || !image) return {};
+    GdiplusImage fromFile(image);
+    return decodedCopy(fromFile.get());
+}
+
 bool writeWholeFile(const std::wstring& path, const void* data, DWORD size) {
     HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -99,11 +107,7 @@ unsigned GdiplusImage::height() const {
 }
 
 GdiplusImage loadImageFile(const std::string& path) {
-    if (!startImaging() || path.empty()) return {};
-    Gdiplus::GpImage* image = nullptr;
-    if (gp::GdipLoadImageFromFile(toWide(path).c_str(), &image) != Gdiplus::Ok || !image) return {};
-    GdiplusImage fromFile(image);
-    return decodedCopy(fromFile.get());
+    return loadImageFileWide(toWide(path));
 }
 
 GdiplusImage loadBuiltInJpeg(const std::string& name, const std::string& programName) {
