@@ -1,6 +1,6 @@
 #include "app/ini_file.h"
 
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "common/text.h"
 
 #include <vector>
@@ -106,8 +106,10 @@ std::string setIniValue(std::string_view iniText, std::string_view section, std:
 bool writeIniValue(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value) {
     std::string text;
-    loadFileBytes(path, text); // a missing file starts empty
-    return storeFileBytes(path, setIniValue(text, section, key, value));
+    // A missing file starts empty; one that exists but cannot be read is left
+    // alone rather than replaced by a file holding only this key.
+    if (!readWholeFile(path, text) && fileExists(path)) return false;
+    return replaceFileContent(path, setIniValue(text, section, key, value));
 }
 
 } // namespace tansy

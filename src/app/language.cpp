@@ -1,7 +1,7 @@
 #include "app/language.h"
 
 #include "app/builtin_language.h"
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "app/install_layout.h"
 #include "app/xml_scan.h"
 #include "platform/codepage.h"
@@ -62,7 +62,7 @@ std::array<std::string, 8> readButtonCaptions(std::string_view languageText) {
 TestLanguage readTestLanguage(const std::string& installFolder) {
     TestLanguage test;
     std::string bytes;
-    if (!loadFileBytes(installFolder + kTestLanguageFileName, bytes)) return test;
+    if (!readWholeFile(installFolder + kTestLanguageFileName, bytes)) return test;
     test.present = true;
     test.text = utf8ToAnsi(bytes);
     test.code = xmlAttribute(test.text, "code").substr(0, 2);

@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "app/ini_file.h"
 #include "app/install_layout.h"
 #include "common/text.h"
@@ -88,7 +88,7 @@ Settings parseSettings(std::string_view iniText) {
 
 Settings loadSettings(const std::string& iniPath) {
     std::string text;
-    loadFileBytes(iniPath, text); // unreadable: empty text, so the defaults
+    readWholeFile(iniPath, text); // unreadable: empty text, so the defaults
     return parseSettings(text);
 }
 

@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "app/ini_file.h"
 #include "app/install_layout.h"
 #include "app_temp_folder.h"
@@ -112,7 +112,7 @@ TEST(IniWriter, WriteSettingGoesToTheFileAtOnce) {
     writeSetting("font_size", 0);
     writeSetting("apk_folder", "C:\\APKs\\");
     std::string text;
-    ASSERT_TRUE(loadFileBytes(installLayout().iniPath, text));
+    ASSERT_TRUE(readWholeFile(installLayout().iniPath, text));
     EXPECT_EQ(text, "[Config]\r\nlanguage_code=FR\r\nfont_size=0\r\napk_folder=C:\\APKs\\\r\n");
     Settings s = loadSettings(installLayout().iniPath);
     EXPECT_EQ(s.languageCode, "FR");
