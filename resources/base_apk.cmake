@@ -1,32 +1,12 @@
-# The interpreter's base APK that the build ships as tools\Basic.apk, and its
-# MD5 digest, which a first start records as "nuv_checksum". The digest is
-# taken from the shipped file at build time, so it can never drift from it.
+# The MD5 digest of the base APK that the build ships as tools\Basic.apk,
+# which a first start records as "nuv_checksum". It is taken from the shipped
+# file at build time, so it can never drift from it.
 #
-# TANSY_BASE_APK names the real base APK. Left empty, the build zips a small
-# stand-in from resources/base_apk so that the program runs end to end.
-set(TANSY_BASE_APK "" CACHE FILEPATH "Base APK shipped as tools\\Basic.apk (empty: a stand-in)")
-
-set(TANSY_SHIPPED_APK ${CMAKE_BINARY_DIR}/tools/Basic.apk)
-if(TANSY_BASE_APK)
-  add_custom_command(
-    OUTPUT ${TANSY_SHIPPED_APK}
-    COMMAND ${CMAKE_COMMAND} -E copy ${TANSY_BASE_APK} ${TANSY_SHIPPED_APK}
-    DEPENDS ${TANSY_BASE_APK}
-    COMMENT "Shipping the base APK")
-else()
-  file(GLOB TANSY_STAND_IN_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources/base_apk
-       ${CMAKE_SOURCE_DIR}/resources/base_apk/*)
-  list(TRANSFORM TANSY_STAND_IN_FILES PREPEND ${CMAKE_SOURCE_DIR}/resources/base_apk/
-       OUTPUT_VARIABLE TANSY_STAND_IN_DEPENDS)
-  add_custom_command(
-    OUTPUT ${TANSY_SHIPPED_APK}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tools
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${TANSY_SHIPPED_APK} --format=zip --mtime=2016-07-27
-            -- ${TANSY_STAND_IN_FILES}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources/base_apk
-    DEPENDS ${TANSY_STAND_IN_DEPENDS}
-    COMMENT "Zipping the stand-in base APK")
-endif()
+# The file itself comes from programs/basicapk (target basicapk). To ship
+# another base APK, make that target produce it at TANSY_SHIPPED_APK, or set
+# TANSY_SHIPPED_APK to a file of your own; the digest follows either way.
+set(TANSY_SHIPPED_APK ${CMAKE_BINARY_DIR}/tools/Basic.apk CACHE FILEPATH
+    "The base APK whose digest the program records on a first start")
 
 set(TANSY_DIGEST_SOURCE ${CMAKE_BINARY_DIR}/generated/shipped_base_apk.cpp)
 add_custom_command(
@@ -36,3 +16,12 @@ add_custom_command(
   DEPENDS ${TANSY_SHIPPED_APK} ${CMAKE_SOURCE_DIR}/resources/base_apk_digest.cmake
   COMMENT "Digest of the shipped base APK")
 target_sources(tansycore PRIVATE ${TANSY_DIGEST_SOURCE})
+
+# The program directories are added after this file; order the build once
+# they are known.
+function(tansy_order_base_apk_digest)
+  if(TARGET basicapk)
+    add_dependencies(tansycore basicapk)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tansy_order_base_apk_digest)
