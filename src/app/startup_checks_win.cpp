@@ -47,8 +47,10 @@ unsigned __stdcall startupChecks(void*) {
 
     gPermissionLoader();
 
+    // Checks that take no measurable time (elapsed 0) still keep the splash
+    // up; only a clock that went backwards skips the pause.
     long long elapsed = nowMs() - t0;
-    if (elapsed > 0 && elapsed < kSplashMinimumMs) {
+    if (elapsed >= 0 && elapsed < kSplashMinimumMs) {
         pumpWait(static_cast<unsigned>(kSplashMinimumMs - elapsed));
     }
     finish(MsgChecksDone);

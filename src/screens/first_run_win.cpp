@@ -27,7 +27,7 @@ constexpr COLORREF kTitleGreen = RGB(80, 120, 80);
 constexpr COLORREF kLinkBlue = RGB(0, 0, 255);
 
 // Shown in every language: it names the interpreter's web site.
-constexpr char kDonationHint[] = "Like NUV-BASIC!? Support it: nuv.example.com";
+constexpr char kDonationHint[] = "Support NUV-BASIC! at nuv.example.com";
 
 std::string labelOr(int n, const char* fallback) {
     std::string text = labelText(n);

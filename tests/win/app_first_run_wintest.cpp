@@ -135,7 +135,7 @@ TEST_F(FirstRunScreen, RelabellingWithoutAFolderShowsTheTranslatedPlaceholder) {
     menuAnswer = 3;
     command(run.window(), kLanguageButtonId);
     EXPECT_EQ(textOf(run.control(1004)), "<kein Ordner ausgew\xE4hlt>");
-    EXPECT_EQ(textOf(run.control(1005)), "Like NUV-BASIC!? Support it: nuv.example.com");
+    EXPECT_EQ(textOf(run.control(1005)), "Support NUV-BASIC! at nuv.example.com");
 }
 
 TEST(AppWindowPosition, SystemCommandWritesThePositionAndTheNextStartHonoursIt) {

@@ -8,6 +8,7 @@
 #include "app/shipped_base_apk.h"
 #include "app/startup_checks_win.h"
 #include "common/md5.h"
+#include "platform/codepage.h"
 
 #include <gtest/gtest.h>
 
