@@ -8,7 +8,9 @@ namespace {
 std::string gFolder;
 }
 
-void setBuiltInLanguageFolder(std::string folder) { gFolder = std::move(folder); }
+void setBuiltInLanguageFolder(std::string folder) {
+    gFolder = std::move(folder);
+}
 
 std::string builtInLanguageFile(std::string_view code) {
     std::string bytes;

@@ -2,7 +2,9 @@
 
 namespace tansy {
 
-std::string clickableToken(int id) { return "<" + std::to_string(id) + ">"; }
+std::string clickableToken(int id) {
+    return "<" + std::to_string(id) + ">";
+}
 
 bool hasClickableId(std::string_view ids, int id) {
     return ids.find(clickableToken(id)) != std::string_view::npos;

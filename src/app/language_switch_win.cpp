@@ -15,8 +15,8 @@ void chooseLanguage() {
     GetCursorPos(&at);
     int chosen = trackPopupMenu(languageMenu(), mainState().window, at);
     Settings& s = settings();
-    LanguageChange change =
-        decideLanguageChange(languageCodeList(languagePack().testLanguageCode), s.languageCode, chosen);
+    LanguageChange change = decideLanguageChange(languageCodeList(languagePack().testLanguageCode),
+                                                 s.languageCode, chosen);
     if (!change.changed) return;
     if (change.uncheckItem) checkLanguageItem(change.uncheckItem, false);
     s.languageCode = change.newCode;

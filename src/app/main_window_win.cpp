@@ -93,7 +93,8 @@ void addLanguageButton() {
         gLife->languageBitmap = static_cast<HBITMAP>(
             LoadImageW(GetModuleHandleW(nullptr), L"LNG", IMAGE_BITMAP, 0, 0, 0));
     }
-    SendMessageW(button, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(gLife->languageBitmap));
+    SendMessageW(button, STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(gLife->languageBitmap));
 }
 
 void showSplashScreen() {
@@ -189,20 +190,33 @@ INT_PTR onDestroy() {
 
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: return onInitDialog(window);
-    case WM_SYSCOMMAND: return onSystemCommand(window);
-    case WM_CLOSE: return onEnd(window);
-    case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+    case WM_INITDIALOG:
+        return onInitDialog(window);
+    case WM_SYSCOMMAND:
+        return onSystemCommand(window);
+    case WM_CLOSE:
+        return onEnd(window);
+    case WM_CTLCOLORDLG:
+        return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: return onColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_SETCURSOR: return onSetCursor(window, reinterpret_cast<HWND>(wParam));
-    case WM_COMMAND: return onCommand(LOWORD(wParam), HIWORD(wParam));
-    case WM_DESTROY: return onDestroy();
-    case MsgChecksDone: return onChecksDone();
-    case MsgRedraw: return onRedraw(window);
-    case MsgCloseWindow: return onEnd(window);
-    case MsgReleaseWorker: return onReleaseWorker();
-    default: return FALSE;
+    case WM_CTLCOLORBTN:
+        return onColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SETCURSOR:
+        return onSetCursor(window, reinterpret_cast<HWND>(wParam));
+    case WM_COMMAND:
+        return onCommand(LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY:
+        return onDestroy();
+    case MsgChecksDone:
+        return onChecksDone();
+    case MsgRedraw:
+        return onRedraw(window);
+    case MsgCloseWindow:
+        return onEnd(window);
+    case MsgReleaseWorker:
+        return onReleaseWorker();
+    default:
+        return FALSE;
     }
 }
 
@@ -220,13 +234,27 @@ MainWindowState& mainState() {
     return state;
 }
 
-HWND mainWindow() { return mainState().window; }
-const MainFonts& mainFonts() { return mainState().fonts; }
-int currentScreen() { return mainState().currentScreen; }
-int controlCount() { return mainState().controlCount; }
-std::string& clickableIds() { return mainState().clickableIds; }
-ProcessHandle& workerThread() { return mainState().workerThread; }
-bool& mainWindowRecreated() { return mainState().recreated; }
+HWND mainWindow() {
+    return mainState().window;
+}
+const MainFonts& mainFonts() {
+    return mainState().fonts;
+}
+int currentScreen() {
+    return mainState().currentScreen;
+}
+int controlCount() {
+    return mainState().controlCount;
+}
+std::string& clickableIds() {
+    return mainState().clickableIds;
+}
+ProcessHandle& workerThread() {
+    return mainState().workerThread;
+}
+bool& mainWindowRecreated() {
+    return mainState().recreated;
+}
 
 void rebuildMainFonts() {
     MainFonts old = mainState().fonts;
@@ -249,7 +277,8 @@ void createMainWindow(const std::string& caption, int width, int height) {
     setMessageTarget({
         // A worker that outlives its window finds no window and reports to nobody.
         [](unsigned message, intptr_t param) {
-            if (HWND w = mainState().window) PostMessageW(w, message, static_cast<WPARAM>(param), 0);
+            if (HWND w = mainState().window)
+                PostMessageW(w, message, static_cast<WPARAM>(param), 0);
         },
         [](unsigned message, intptr_t param) -> intptr_t {
             HWND w = mainState().window;

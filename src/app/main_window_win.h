@@ -72,8 +72,8 @@ HWND addButton(const std::string& text, int x, int y, int width, int height, HFO
 // A picture control (the uikit's) covering the rectangle.
 HWND addPicture(int x, int y, int width, int height, DWORD extraStyle = 0);
 // Puts a new label in the place of control id, keeping its id.
-HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int height,
-                  HFONT font, COLORREF textColour, DWORD extraStyle = 0);
+HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int height, HFONT font,
+                  COLORREF textColour, DWORD extraStyle = 0);
 // Adds "<id>" to clickableIds unless it is there already.
 void markClickable(int id);
 

@@ -20,7 +20,8 @@ void buildLanguageMenu(const std::string& testCaption) {
     const wchar_t* captions[] = {L"English",    L"Fran\u00e7ais",  L"Deutsch",
                                  L"Nederlands", L"Portugu\u00eas", L"Romanian"};
     UINT_PTR item = 1;
-    for (const wchar_t* caption : captions) AppendMenuW(menu, MF_STRING, item++, caption);
+    for (const wchar_t* caption : captions)
+        AppendMenuW(menu, MF_STRING, item++, caption);
     if (!testCaption.empty()) AppendMenuW(menu, MF_STRING, 7, wideText(testCaption).c_str());
     replace(gLanguageMenu, menu);
 }
@@ -36,8 +37,12 @@ void buildProjectMenu() {
     replace(gProjectMenu, menu);
 }
 
-HMENU languageMenu() { return gLanguageMenu; }
-HMENU projectMenu() { return gProjectMenu; }
+HMENU languageMenu() {
+    return gLanguageMenu;
+}
+HMENU projectMenu() {
+    return gProjectMenu;
+}
 
 void checkLanguageItem(int item, bool checked) {
     CheckMenuItem(gLanguageMenu, static_cast<UINT>(item),

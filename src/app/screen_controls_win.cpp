@@ -18,10 +18,10 @@ HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style
                 int width, int height, HFONT font) {
     MainWindowState& s = mainState();
     int id = kLanguageButtonId + s.controlCount + 1;
-    HWND control = CreateWindowExW(0, windowClass, wideText(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                   x, y, width, height, s.window, reinterpret_cast<HMENU>(
-                                       static_cast<INT_PTR>(id)),
-                                   GetModuleHandleW(nullptr), nullptr);
+    HWND control =
+        CreateWindowExW(0, windowClass, wideText(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
+                        width, height, s.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        GetModuleHandleW(nullptr), nullptr);
     // The id is taken even when creation failed, so later ids stay in place.
     ++s.controlCount;
     if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -46,8 +46,8 @@ void beginScreen(int id) {
 
 HWND addLabel(const std::string& text, int x, int y, int width, int height, HFONT font,
               COLORREF textColour, DWORD extraStyle) {
-    HWND label = addControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width,
-                            height, font);
+    HWND label =
+        addControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width, height, font);
     mainState().textColours[kLanguageButtonId + mainState().controlCount] = textColour;
     return label;
 }
@@ -69,17 +69,18 @@ HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int 
                   COLORREF textColour, DWORD extraStyle) {
     MainWindowState& s = mainState();
     if (HWND old = GetDlgItem(s.window, id)) DestroyWindow(old);
-    HWND label = CreateWindowExW(0, L"STATIC", wideText(text).c_str(),
-                                 WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | extraStyle, x, y,
-                                 width, height, s.window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND label = CreateWindowExW(
+        0, L"STATIC", wideText(text).c_str(),
+        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width, height, s.window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     s.textColours[id] = textColour;
     return label;
 }
 
-void markClickable(int id) { addClickableId(mainState().clickableIds, id); }
+void markClickable(int id) {
+    addClickableId(mainState().clickableIds, id);
+}
 
 void setControlText(int id, const std::string& text) {
     SetDlgItemTextW(mainState().window, id, wideText(text).c_str());
@@ -97,8 +98,8 @@ std::string controlText(int id) {
 void startWorker(unsigned(__stdcall* proc)(void*)) {
     MainWindowState& s = mainState();
     releaseHandle(s.workerThread);
-    s.workerThread =
-        static_cast<ProcessHandle>(_beginthreadex(nullptr, kWorkerStackSize, proc, nullptr, 0, nullptr));
+    s.workerThread = static_cast<ProcessHandle>(
+        _beginthreadex(nullptr, kWorkerStackSize, proc, nullptr, 0, nullptr));
 }
 
 } // namespace tansy

@@ -22,8 +22,10 @@ std::string valueOf(std::string_view iniText, std::string_view key) {
 }
 
 std::string_view trimLine(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -96,7 +98,9 @@ void writeSetting(std::string_view key, std::string_view value) {
     writeIniValue(installLayout().iniPath, kSection, key, value);
 }
 
-void writeSetting(std::string_view key, int value) { writeSetting(key, std::to_string(value)); }
+void writeSetting(std::string_view key, int value) {
+    writeSetting(key, std::to_string(value));
+}
 
 std::string formatPositionFile(WindowPosition position) {
     return std::to_string(position.left) + "\r\n" + std::to_string(position.top) + "\r\n";

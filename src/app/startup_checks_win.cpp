@@ -18,7 +18,9 @@ constexpr unsigned kWorkerEndPauseMs = 500;
 EnvironmentChecks gEnvironmentChecks;
 PermissionLoader gPermissionLoader = loadPermissionNames;
 
-long long nowMs() { return static_cast<long long>(GetTickCount64()); }
+long long nowMs() {
+    return static_cast<long long>(GetTickCount64());
+}
 
 // The worker's last acts: the result, the pause every worker makes, the release.
 void finish(unsigned message) {
@@ -29,7 +31,9 @@ void finish(unsigned message) {
 
 } // namespace
 
-void setEnvironmentChecks(EnvironmentChecks checks) { gEnvironmentChecks = std::move(checks); }
+void setEnvironmentChecks(EnvironmentChecks checks) {
+    gEnvironmentChecks = std::move(checks);
+}
 
 void setPermissionLoader(PermissionLoader loader) {
     gPermissionLoader = loader ? std::move(loader) : PermissionLoader(loadPermissionNames);

@@ -36,7 +36,8 @@ StartupOptions processStartupOptions() {
     DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     options.exePath.assign(path, n);
     char local[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local))) {
+    if (SUCCEEDED(
+            SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local))) {
         options.localAppData = local;
     }
     options.shippedChecksum = shippedBaseApkDigest();
@@ -55,7 +56,8 @@ int runProgram(const StartupOptions& options) {
     createFolders(layout.settingsFolder + "system\\framework\\");
 
     // Tools started by bare name are found in our tools folder first.
-    SetEnvironmentVariableA("PATH", (layout.installFolder + "tools;" + environmentVariable("PATH")).c_str());
+    SetEnvironmentVariableA(
+        "PATH", (layout.installFolder + "tools;" + environmentVariable("PATH")).c_str());
 
     LanguagePack& pack = languagePack();
     pack = LanguagePack();

@@ -36,9 +36,9 @@ std::string systemSaveDialog(const SaveDialogRequest& request) {
 }
 
 bool systemShellOpen(const std::string& file, const std::string& parameters) {
-    HINSTANCE r = ShellExecuteA(nullptr, "open", file.c_str(),
-                                parameters.empty() ? nullptr : parameters.c_str(), nullptr,
-                                SW_SHOWNORMAL);
+    HINSTANCE r =
+        ShellExecuteA(nullptr, "open", file.c_str(),
+                      parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
@@ -57,18 +57,24 @@ std::string chooseSavePath(const SaveDialogRequest& request) {
     return gSaveDialog ? gSaveDialog(request) : systemSaveDialog(request);
 }
 
-void setSaveDialogHandler(SaveDialogHandler handler) { gSaveDialog = std::move(handler); }
+void setSaveDialogHandler(SaveDialogHandler handler) {
+    gSaveDialog = std::move(handler);
+}
 
 bool shellOpen(const std::string& file, const std::string& parameters) {
     return gShellOpen ? gShellOpen(file, parameters) : systemShellOpen(file, parameters);
 }
 
-void setShellOpenHandler(ShellOpenHandler handler) { gShellOpen = std::move(handler); }
+void setShellOpenHandler(ShellOpenHandler handler) {
+    gShellOpen = std::move(handler);
+}
 
 int trackPopupMenu(HMENU menu, HWND owner, POINT at) {
     return gMenuTracker ? gMenuTracker(menu, owner, at) : systemTrackPopupMenu(menu, owner, at);
 }
 
-void setMenuTracker(MenuTracker tracker) { gMenuTracker = std::move(tracker); }
+void setMenuTracker(MenuTracker tracker) {
+    gMenuTracker = std::move(tracker);
+}
 
 } // namespace tansy

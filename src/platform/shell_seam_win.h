@@ -25,7 +25,8 @@ void setSaveDialogHandler(SaveDialogHandler handler);
 
 // The shell's "open" verb in a normal window: web pages, folders through
 // "explorer.exe". False when the shell could not start it.
-using ShellOpenHandler = std::function<bool(const std::string& file, const std::string& parameters)>;
+using ShellOpenHandler =
+    std::function<bool(const std::string& file, const std::string& parameters)>;
 bool shellOpen(const std::string& file, const std::string& parameters);
 void setShellOpenHandler(ShellOpenHandler handler);
 

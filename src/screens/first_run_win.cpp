@@ -44,8 +44,7 @@ void showChosenFolder() {
 }
 
 void selectFolder() {
-    std::string path =
-        trimBlanks(chooseSavePath({mainWindow(), labelText(11), labelText(12)}));
+    std::string path = trimBlanks(chooseSavePath({mainWindow(), labelText(11), labelText(12)}));
     std::size_t slash = path.rfind('\\');
     // The dialog answers with a full path; anything else is no folder.
     if (path.empty() || slash == std::string::npos) return;
@@ -59,7 +58,8 @@ void selectFolder() {
 void showFirstRunScreen() {
     beginScreen(kScreenFirstRun);
     const MainFonts& fonts = mainFonts();
-    addLabel(labelOr(1, "Welcome to") + " " + kProductName, 8, 28, 580, 26, fonts.title, kTitleGreen);
+    addLabel(labelOr(1, "Welcome to") + " " + kProductName, 8, 28, 580, 26, fonts.title,
+             kTitleGreen);
     addLabel(labelOr(2, "This is your first time here, please chose a target folder where your "
                         "APKs will be created:"),
              8, 80, 624, 26, fonts.regular);

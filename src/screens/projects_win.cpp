@@ -5,7 +5,9 @@
 
 namespace tansy {
 
-void showProjectsScreen() { beginScreen(kScreenProjects); }
+void showProjectsScreen() {
+    beginScreen(kScreenProjects);
+}
 
 void onProjectsCommand(int, int) {}
 

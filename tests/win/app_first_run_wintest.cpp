@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,7 @@ void command(HWND window, int id, int code = 0) {
 // Answers the system dialogs and the menus for one test, and puts the real
 // ones back afterwards.
 class FirstRunScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setSaveDialogHandler([this](const SaveDialogRequest& r) {
             dialogs.push_back(r);
@@ -90,8 +91,9 @@ TEST_F(FirstRunScreen, ChoosingAFolderThenNextStoresIt) {
 
     command(w, 1006);
     EXPECT_EQ(currentScreen(), 2);
-    EXPECT_NE(readFile(inst.iniPath()).find("\r\napk_folder=" + inst.appData.path() + "My APKs\\\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(inst.iniPath()).find("\r\napk_folder=" + inst.appData.path() + "My APKs\\\r\n"),
+        std::string::npos);
 }
 
 TEST_F(FirstRunScreen, ChoosingFrenchRelabelsInPlaceAndWritesTheCode) {
@@ -172,6 +174,62 @@ TEST(AppWindowPosition, SystemCommandWritesThePositionAndTheNextStartHonoursIt) 
         SetWindowPos(run.window(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     EXPECT_EQ(readFile(inst.positionPath()), "123\r\n87\r\n");
+}
+
+} // namespace
+} // namespace tansy::apptest
+
+namespace tansy::apptest {
+namespace {
+
+BOOL CALLBACK findVisibleDialog(HWND window, LPARAM found) {
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (IsWindowVisible(window) && std::wstring(cls) == L"#32770") {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK collectText(HWND child, LPARAM text) {
+    *reinterpret_cast<std::string*>(text) += textOf(child) + "|";
+    return TRUE;
+}
+
+// Reads the first box the thread shows, then closes it with its close box.
+std::string answerBoxOf(DWORD threadId) {
+    for (int i = 0; i < 250; ++i) {
+        HWND box = nullptr;
+        EnumThreadWindows(threadId, findVisibleDialog, reinterpret_cast<LPARAM>(&box));
+        if (box) {
+            std::string text = textOf(box) + "|";
+            EnumChildWindows(box, collectText, reinterpret_cast<LPARAM>(&text));
+            PostMessageW(box, WM_CLOSE, 0, 0);
+            return text;
+        }
+        Sleep(20);
+    }
+    return "(no box)";
+}
+
+TEST(AppHomeCheck, UnwritableHomeIsReportedAndWritableHomePasses) {
+    TempDir home;
+    Settings saved = settings();
+    settings().homeDirectory = home.path();
+    EXPECT_EQ(checkHomeWritable(), 1);
+    EXPECT_EQ(GetFileAttributesA((home.path() + "dummy.test").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    settings().homeDirectory = home.path() + "missing\\";
+    std::string seen;
+    DWORD self = GetCurrentThreadId();
+    std::thread watcher([&] { seen = answerBoxOf(self); });
+    EXPECT_EQ(checkHomeWritable(), 0);
+    watcher.join();
+    EXPECT_NE(seen.find("Tansy APK|"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("You don't have the rights to write in"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(home.path() + "missing\\"), std::string::npos) << seen;
+    settings() = saved;
 }
 
 } // namespace

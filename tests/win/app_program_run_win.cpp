@@ -29,7 +29,8 @@ TempDir::~TempDir() {
 ProgramRun::ProgramRun(const Installation& installation) {
     StartupOptions options;
     options.exePath = installation.install.path() + "TansyAPK.exe";
-    options.localAppData = installation.appData.path().substr(0, installation.appData.path().size() - 1);
+    options.localAppData =
+        installation.appData.path().substr(0, installation.appData.path().size() - 1);
     options.shippedChecksum = shippedBaseApkDigest();
     HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this, options, started] {
@@ -49,9 +50,13 @@ ProgramRun::~ProgramRun() {
     thread_.join();
 }
 
-HWND ProgramRun::window() const { return mainWindow(); }
+HWND ProgramRun::window() const {
+    return mainWindow();
+}
 
-HWND ProgramRun::control(int id) const { return GetDlgItem(window(), id); }
+HWND ProgramRun::control(int id) const {
+    return GetDlgItem(window(), id);
+}
 
 bool ProgramRun::waitForScreen(int screen, int lastId, DWORD timeout) {
     DWORD start = GetTickCount();
@@ -67,7 +72,8 @@ bool ProgramRun::waitForScreen(int screen, int lastId, DWORD timeout) {
 
 bool ProgramRun::waitForEnd(DWORD timeout) {
     DWORD start = GetTickCount();
-    while (!ended_ && GetTickCount() - start < timeout) Sleep(20);
+    while (!ended_ && GetTickCount() - start < timeout)
+        Sleep(20);
     return ended_;
 }
 
@@ -76,7 +82,8 @@ std::string readFile(const std::string& path) {
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         char b[4096];
         size_t n;
-        while ((n = std::fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0)
+            out.append(b, n);
         std::fclose(f);
     }
     return out;

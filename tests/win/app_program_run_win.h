@@ -13,26 +13,26 @@ namespace tansy::apptest {
 
 // A fresh folder under TEMP, with a trailing "\"; removed with its content.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 struct Installation {
-    TempDir install;  // holds TansyAPK.exe's place (and lng_test.xml when a test puts it)
-    TempDir appData;  // the local application data folder
+    TempDir install; // holds TansyAPK.exe's place (and lng_test.xml when a test puts it)
+    TempDir appData; // the local application data folder
     std::string iniPath() const { return appData.path() + "TansyAPK\\TansyAPK.ini"; }
     std::string positionPath() const { return appData.path() + "TansyAPK.pos"; }
 };
 
 class ProgramRun {
-public:
+  public:
     explicit ProgramRun(const Installation& installation);
     // Ends the window if it still runs (MsgCloseWindow) and waits for the program.
     ~ProgramRun();
@@ -48,7 +48,7 @@ public:
     // Waits for the program to return (after the window ended).
     bool waitForEnd(DWORD timeout = 10000);
 
-private:
+  private:
     std::thread thread_;
     DWORD guiThreadId_ = 0;
     volatile bool ended_ = false;

@@ -54,9 +54,9 @@ TEST(AppStartup, FirstStartWritesTheBaseApkRecordAndShowsTheFirstRunScreen) {
     std::string shipped = md5HexOfFile(TANSY_BINARY_DIR "/tools/Basic.apk");
     ASSERT_EQ(shipped.size(), 32u);
     EXPECT_EQ(shippedBaseApkDigest(), shipped);
-    EXPECT_EQ(readFile(inst.iniPath()), "[Config]\r\nnuv_version=v01.88.01\r\nnuv_checksum=" +
-                                            shipped + "\r\nnuvta_folder=" + inst.install.path() +
-                                            "\r\n");
+    EXPECT_EQ(readFile(inst.iniPath()),
+              "[Config]\r\nnuv_version=v01.88.01\r\nnuv_checksum=" + shipped +
+                  "\r\nnuvta_folder=" + inst.install.path() + "\r\n");
     EXPECT_EQ(GetFileAttributesA((inst.appData.path() + "TansyAPK\\system\\framework").c_str()) &
                   FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
@@ -72,7 +72,8 @@ TEST(AppStartup, FirstStartWritesTheBaseApkRecordAndShowsTheFirstRunScreen) {
     EXPECT_EQ(clickableIds(), "<1005>");
     EXPECT_TRUE(languageItemChecked(1));
     EXPECT_EQ(GetMenuItemCount(languageMenu()), 6);
-    EXPECT_EQ(menuItemText(languageMenu(), 2), "Fran\xE7" "ais");
+    EXPECT_EQ(menuItemText(languageMenu(), 2), "Fran\xE7"
+                                               "ais");
     saveShot(run.window(), "app_first_run");
 }
 
@@ -85,7 +86,8 @@ TEST(AppStartup, UnknownLanguageCodeStartsInEnglishAndStaysInTheFile) {
     ASSERT_TRUE(run.waitForScreen(kFirstRun, 1006));
     EXPECT_EQ(textOf(run.control(1003)), "Select");
     EXPECT_EQ(settings().languageCode, "EN");
-    for (int item = 1; item <= 6; ++item) EXPECT_EQ(languageItemChecked(item), item == 1) << item;
+    for (int item = 1; item <= 6; ++item)
+        EXPECT_EQ(languageItemChecked(item), item == 1) << item;
     // A recorded base APK is kept; only the folder is written.
     EXPECT_EQ(textOf(run.window()), "Tansy APK v2016-07-27 based on NUV-BASIC! v01.90");
     EXPECT_EQ(readFile(inst.iniPath()), "[Config]\r\nlanguage_code=XX\r\nnuv_version=v01.90\r\n"
@@ -99,7 +101,7 @@ TEST(AppStartup, TestLanguageFileAddsItemSeven) {
         int checked;
         const char* select;
     } cases[] = {
-        {"XY", 7, "Pick"},          // the test file's own texts
+        {"XY", 7, "Pick"},         // the test file's own texts
         {"DE", 3, "Ausw\xE4hlen"}, // a built-in code wins over the test file
     };
     for (const Case& c : cases) {

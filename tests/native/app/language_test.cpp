@@ -38,7 +38,7 @@ TEST(LanguageCodes, MenuNumbersFollowThePairs) {
         const char* code;
         int number;
     } cases[] = {{"EN", 1}, {"FR", 2}, {"DE", 3}, {"NL", 4}, {"PT", 5}, {"RO", 6}, {"XY", 7},
-                 {"fr", 0}, {"XX", 0}, {"", 0},  {"E", 0},  {"NF", 0}, {"RD", 0}, {"ENF", 0}};
+                 {"fr", 0}, {"XX", 0}, {"", 0},   {"E", 0},  {"NF", 0}, {"RD", 0}, {"ENF", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(languageMenuNumber(codes, c.code), c.number) << c.code;
         if (c.number) {
@@ -99,8 +99,10 @@ TEST(LanguageLookup, ScreensLabelsAndButtons) {
     auto captions = readButtonCaptions(kSample);
     const char* expected[] = {"&Cancel", "&Retry", "C&ontinue", "&Yes",
                               "&No",     "&Abort", "&Ignore",   "&OK"};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(captions[i], expected[i]) << i;
-    for (const std::string& c : readButtonCaptions("<language/>")) EXPECT_EQ(c, "");
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(captions[i], expected[i]) << i;
+    for (const std::string& c : readButtonCaptions("<language/>"))
+        EXPECT_EQ(c, "");
     pack = LanguagePack();
 }
 
@@ -119,7 +121,7 @@ TEST(LanguageTestFile, ReadWholeAndConverted) {
 }
 
 class StartupLanguage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setBuiltInLanguageFolder(TANSY_SOURCE_DIR "/resources/lang");
         installLayout().installFolder = tmp.folder();

@@ -28,7 +28,8 @@ TEST(SettingsFile, ReadsTheFiveKeys) {
 }
 
 TEST(SettingsFile, MissingFileSectionOrKeysGiveDefaults) {
-    for (const char* text : {"", "garbage\n\x01\x02", "[Other]\nlanguage_code=FR\n", "[Config]\n"}) {
+    for (const char* text :
+         {"", "garbage\n\x01\x02", "[Other]\nlanguage_code=FR\n", "[Config]\n"}) {
         Settings s = parseSettings(text);
         EXPECT_EQ(s.languageCode, "EN") << text;
         EXPECT_EQ(s.fontSizeOffset, 0) << text;
@@ -72,9 +73,21 @@ TEST(SettingsFile, FontSizeIsRoundedAndNeverRangeChecked) {
         const char* text;
         int expected;
     } cases[] = {
-        {"3", 3},   {"-1", -1},  {" 20 ", 20},   {"2.4", 2}, {"2.5", 3},  {"-2.5", -3},
-        {"+4", 4},  {"7px", 7},  {"abc", 0},     {"", 0},    {"-", 0},    {".6", 1},
-        {"1e3", 1}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+        {"3", 3},
+        {"-1", -1},
+        {" 20 ", 20},
+        {"2.4", 2},
+        {"2.5", 3},
+        {"-2.5", -3},
+        {"+4", 4},
+        {"7px", 7},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {".6", 1},
+        {"1e3", 1},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseRoundedNumber(c.text), c.expected) << c.text;
