@@ -3,7 +3,6 @@
 #include "common/text.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace tansy::localfs {
@@ -51,10 +50,5 @@ bool writeWholeFile(const std::string& path, std::string_view content) {
 }
 
 bool deleteFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
-
-std::string environmentValue(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
 
 } // namespace tansy::localfs
