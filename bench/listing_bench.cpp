@@ -32,7 +32,8 @@ std::string generatedListing(size_t entries) {
     block(root, 50, 0);
     made += 50;
     for (size_t f = 0; made < entries; ++f) {
-        std::string folder = root + "/" + (f == 7 ? std::string("Android") : "folder " + std::to_string(f));
+        std::string folder =
+            root + "/" + (f == 7 ? std::string("Android") : "folder " + std::to_string(f));
         block(folder, 8, 500);
         made += 508;
         for (size_t s = 0; s < 8 && made < entries; ++s) {
@@ -51,7 +52,8 @@ int main() {
 
     auto t0 = Clock::now();
     size_t lines = 0;
-    for (char c : text) lines += c == '\n';
+    for (char c : text)
+        lines += c == '\n';
     auto t1 = Clock::now();
     std::vector<std::string> files;
     tansy::parseRecursiveListing(text, "/sdcard/", files);

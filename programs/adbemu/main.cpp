@@ -30,7 +30,9 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 int fail(const std::string& text) {
     print(text + "\n");
@@ -39,7 +41,8 @@ int fail(const std::string& text) {
 
 std::string joined(const std::vector<std::string>& words, size_t from) {
     std::string out;
-    for (size_t i = from; i < words.size(); ++i) out += (i > from ? " " : "") + words[i];
+    for (size_t i = from; i < words.size(); ++i)
+        out += (i > from ? " " : "") + words[i];
     return out;
 }
 
@@ -94,7 +97,8 @@ int shell(const fixture::Device& device, const std::vector<std::string>& a) {
     }
     if (a.size() == 4 && a[2] == "ls") {
         std::string out;
-        if (!device.plainLs(a[3], out)) return answer("ls: " + a[3] + ": No such file or directory\n");
+        if (!device.plainLs(a[3], out))
+            return answer("ls: " + a[3] + ": No such file or directory\n");
         return answer(out);
     }
     if (a.size() == 6 && a[2] == "am" && a[3] == "start" && a[4] == "-n")
@@ -150,7 +154,8 @@ int main(int argc, char** argv) {
         return fail("adb: unknown command " + command);
 
     fixture::Device device;
-    bool attached = device.load(env("TANSY_ADBEMU_DEVICE")) && device.setting("present", "1") != "0";
+    bool attached =
+        device.load(env("TANSY_ADBEMU_DEVICE")) && device.setting("present", "1") != "0";
     int call = nextCallNumber(stateFolder);
     int vanishAfter = device.number("vanish_after", 0);
     if (!attached || (vanishAfter > 0 && call > vanishAfter))

@@ -24,8 +24,12 @@
 using Socket = SOCKET;
 using SockLen = int;
 constexpr Socket kNoSocket = INVALID_SOCKET;
-void closeSocket(Socket s) { closesocket(s); }
-void shutdownSending(Socket s) { shutdown(s, SD_SEND); }
+void closeSocket(Socket s) {
+    closesocket(s);
+}
+void shutdownSending(Socket s) {
+    shutdown(s, SD_SEND);
+}
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,8 +39,12 @@ void shutdownSending(Socket s) { shutdown(s, SD_SEND); }
 using Socket = int;
 using SockLen = socklen_t;
 constexpr Socket kNoSocket = -1;
-void closeSocket(Socket s) { close(s); }
-void shutdownSending(Socket s) { shutdown(s, SHUT_WR); }
+void closeSocket(Socket s) {
+    close(s);
+}
+void shutdownSending(Socket s) {
+    shutdown(s, SHUT_WR);
+}
 #endif
 
 namespace fs = std::filesystem;

@@ -53,10 +53,12 @@ void listBlock(const fs::path& dir, const std::string& header, bool toybox, std:
     out += header + ":\n";
     if (toybox) {
         uintmax_t blocks = 0;
-        for (const Entry& e : entries) blocks += (e.folder ? 4096 : e.size + 4095) / 4096 * 4;
+        for (const Entry& e : entries)
+            blocks += (e.folder ? 4096 : e.size + 4095) / 4096 * 4;
         out += "total " + std::to_string(blocks) + "\n";
     }
-    for (const Entry& e : entries) out += longLine(e, toybox);
+    for (const Entry& e : entries)
+        out += longLine(e, toybox);
     for (const Entry& e : entries)
         if (e.folder) listBlock(dir / e.name, header + "/" + e.name, toybox, out);
 }
@@ -165,7 +167,8 @@ bool Device::plainLs(const std::string& devicePath, std::string& out) const {
     std::error_code ec;
     if (!hostPath(devicePath, path) || !fs::is_directory(path, ec)) return false;
     out.clear();
-    for (const Entry& e : entriesOf(path)) out += e.name + "\n";
+    for (const Entry& e : entriesOf(path))
+        out += e.name + "\n";
     return true;
 }
 
@@ -184,8 +187,10 @@ std::string Device::relativeFileList(const std::string& rootPath) const {
     std::vector<std::string> folders, files;
     collect(path, "", true, folders, files);
     std::string out;
-    for (const auto& f : folders) out += f + "\n";
-    for (const auto& f : files) out += f + "\n";
+    for (const auto& f : folders)
+        out += f + "\n";
+    for (const auto& f : files)
+        out += f + "\n";
     return out;
 }
 

@@ -9,7 +9,7 @@
 namespace fixture {
 
 class Device {
-public:
+  public:
     // False when the folder has no readable "device.ini".
     bool load(const std::string& folder);
 
@@ -36,7 +36,7 @@ public:
     // the root's "Android" folder left out; one per line.
     std::string relativeFileList(const std::string& rootPath) const;
 
-private:
+  private:
     std::string folder_;
     std::map<std::string, std::string> settings_;
 };

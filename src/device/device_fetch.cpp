@@ -15,8 +15,9 @@ std::string localForm(std::string_view devicePath) {
 
 bool fetchOverUsb(const DeviceContext& context, const std::string& devicePath,
                   const std::string& localFile) {
-    std::string output = runCaptured(
-        CommandLine("adb pull ").quoted(devicePath).fixed(" ").quoted(localFile), context.toolsFolder);
+    std::string output =
+        runCaptured(CommandLine("adb pull ").quoted(devicePath).fixed(" ").quoted(localFile),
+                    context.toolsFolder);
     return ansiLower(output).find("bytes") != std::string::npos;
 }
 

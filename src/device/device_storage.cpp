@@ -8,7 +8,8 @@ namespace {
 const char kInterpreterFolder[] = "nuv-basic";
 
 bool holdsInterpreter(const DeviceContext& context, const std::string& folder) {
-    std::string output = runCaptured(CommandLine("adb shell ls ").bare(folder), context.toolsFolder);
+    std::string output =
+        runCaptured(CommandLine("adb shell ls ").bare(folder), context.toolsFolder);
     return output.find(kInterpreterFolder) != std::string::npos;
 }
 
@@ -17,7 +18,8 @@ void findRootOverUsb(const DeviceContext& context, DeviceState& state) {
     if (holdsInterpreter(context, "/sdcard/")) state.deviceStorageRoot = "/sdcard/";
     if (!state.deviceStorageRoot.empty()) return;
     std::string external = runCaptured("adb shell echo $EXTERNAL_STORAGE", context.toolsFolder);
-    while (!external.empty() && external.back() == '/') external.pop_back();
+    while (!external.empty() && external.back() == '/')
+        external.pop_back();
     external += '/';
     if (holdsInterpreter(context, external)) state.deviceStorageRoot = external;
 }
@@ -33,8 +35,10 @@ void findRootOverWifi(DeviceState& state) {
 
 void findStorageRoot(const DeviceContext& context, DeviceState& state) {
     state.deviceStorageRoot.clear();
-    if (context.connectionKind == ConnectionUsb) findRootOverUsb(context, state);
-    else if (context.connectionKind == ConnectionWifi) findRootOverWifi(state);
+    if (context.connectionKind == ConnectionUsb)
+        findRootOverUsb(context, state);
+    else if (context.connectionKind == ConnectionWifi)
+        findRootOverWifi(state);
 }
 
 void listDevice(const DeviceContext& context, DeviceState& state) {

@@ -12,7 +12,7 @@ namespace tansy::net {
 // One TCP connection. Every wait is bounded by the time limit given when it
 // was opened.
 class TcpLink {
-public:
+  public:
     virtual ~TcpLink() = default;
     // The whole text, or false at the first error.
     virtual bool send(std::string_view data) = 0;
@@ -26,7 +26,7 @@ std::unique_ptr<TcpLink> connectTcp(uint32_t address, uint16_t port, unsigned wa
 
 // A UDP socket with broadcasting allowed and no fixed local port.
 class UdpSocket {
-public:
+  public:
     UdpSocket();
     ~UdpSocket();
     UdpSocket(const UdpSocket&) = delete;
@@ -37,7 +37,7 @@ public:
     // True when a datagram arrived within waitMs; sender is its address.
     bool receiveFrom(unsigned waitMs, uint32_t& sender);
 
-private:
+  private:
     intptr_t handle_ = -1;
 };
 

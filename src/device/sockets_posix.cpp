@@ -19,7 +19,7 @@ sockaddr_in endpoint(uint32_t address, uint16_t port) {
 }
 
 class PosixTcpLink : public TcpLink {
-public:
+  public:
     explicit PosixTcpLink(int fd) : fd_(fd) {}
     ~PosixTcpLink() override { close(fd_); }
     bool send(std::string_view data) override {
@@ -35,7 +35,7 @@ public:
         return n < 0 ? -1 : static_cast<int>(n);
     }
 
-private:
+  private:
     int fd_;
 };
 

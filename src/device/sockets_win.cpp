@@ -25,7 +25,7 @@ sockaddr_in endpoint(uint32_t address, uint16_t port) {
 }
 
 class WinTcpLink : public TcpLink {
-public:
+  public:
     explicit WinTcpLink(SOCKET s) : s_(s) {}
     ~WinTcpLink() override { closesocket(s_); }
     bool send(std::string_view data) override {
@@ -41,7 +41,7 @@ public:
         return n == SOCKET_ERROR ? -1 : n;
     }
 
-private:
+  private:
     SOCKET s_;
 };
 

@@ -63,7 +63,8 @@ WifiReply receiveReply(net::TcpLink& link) {
 
 std::string splitGreetingReply(std::string reply, std::string& rest) {
     reply = replaceAll(reply, "\r", "");
-    while (!reply.empty() && reply.back() == '\n') reply.pop_back();
+    while (!reply.empty() && reply.back() == '\n')
+        reply.pop_back();
     reply += '\n';
     size_t lf = reply.find('\n');
     rest = reply.substr(lf + 1);

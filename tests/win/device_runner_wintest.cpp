@@ -29,12 +29,13 @@ const bool gReportedShowMode = [] {
 }();
 
 class WinRunner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         putAdbStandInOnPath();
         folder_ = scratchFolder("runner");
-        SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE",
-                                winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device").c_str());
+        SetEnvironmentVariableA(
+            "TANSY_ADBEMU_DEVICE",
+            winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device").c_str());
         SetEnvironmentVariableA("TANSY_ADBEMU_STATE", nullptr);
     }
     void TearDown() override { SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", nullptr); }
@@ -73,9 +74,14 @@ TEST_F(WinRunner, DeviceOperationsOverTheBatchRunner) {
 }
 
 TEST_F(WinRunner, HostileValuesNeverReachCmd) {
-    const char* bare[] = {"x&echo pwned>pwned.txt", "x|echo pwned>pwned.txt", "x>pwned.txt",
-                          "x^&echo>pwned.txt", "%COMSPEC%", "a\r\necho pwned>pwned.txt"};
-    for (const char* v : bare) EXPECT_EQ(runCaptured(CommandLine("echo ").bare(v), folder_), "") << v;
+    const char* bare[] = {"x&echo pwned>pwned.txt",
+                          "x|echo pwned>pwned.txt",
+                          "x>pwned.txt",
+                          "x^&echo>pwned.txt",
+                          "%COMSPEC%",
+                          "a\r\necho pwned>pwned.txt"};
+    for (const char* v : bare)
+        EXPECT_EQ(runCaptured(CommandLine("echo ").bare(v), folder_), "") << v;
     const char* quoted[] = {"\"&echo pwned>pwned.txt&\"", "%PATH%", "x\necho pwned>pwned.txt"};
     for (const char* v : quoted)
         EXPECT_EQ(runCaptured(CommandLine("echo ").quoted(v), folder_), "") << v;
@@ -119,8 +125,8 @@ TEST_F(WinRunner, KeepsTheCallingThreadsMessagesFlowing) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "TansyRunnerPumpTest";
     RegisterClassA(&wc);
-    HWND w = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           wc.hInstance, nullptr);
+    HWND w = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                           nullptr);
     ASSERT_NE(w, nullptr);
     int count = 0;
     SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&count));

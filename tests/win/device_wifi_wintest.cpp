@@ -28,10 +28,11 @@ std::string whyNoWifiTests() {
 
 // The Windows build of the companion stand-in, on loopback, for one test.
 class CompanionProcess {
-public:
+  public:
     CompanionProcess(const std::string& deviceFolder, const std::string& stateFolder)
         : ready_(stateFolder + "ready") {
-        std::string exe = winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
+        std::string exe =
+            winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
         std::string state = stateFolder.substr(0, stateFolder.size() - 1);
         std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" + state + "\"";
         STARTUPINFOA si{};
@@ -39,7 +40,8 @@ public:
         if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                             nullptr, nullptr, &si, &pi_))
             return;
-        for (int i = 0; i < 1000 && !fileExists(ready_); ++i) Sleep(10);
+        for (int i = 0; i < 1000 && !fileExists(ready_); ++i)
+            Sleep(10);
     }
     ~CompanionProcess() {
         if (!pi_.hProcess) return;
@@ -50,7 +52,7 @@ public:
     }
     bool ready() const { return pi_.hProcess && fileExists(ready_); }
 
-private:
+  private:
     std::string ready_;
     PROCESS_INFORMATION pi_{};
 };

@@ -40,7 +40,8 @@ inline std::string readFile(const std::string& path) {
     if (h == INVALID_HANDLE_VALUE) return content;
     char buffer[4096];
     DWORD n = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) content.append(buffer, n);
+    while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        content.append(buffer, n);
     CloseHandle(h);
     return content;
 }

@@ -41,13 +41,14 @@ inline std::string whyNoWifiTests() {
     } while (0)
 
 class Companion {
-public:
+  public:
     Companion(const std::string& deviceFolder, const std::string& stateFolder)
         : state_(stateFolder) {
         std::string program = std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu";
         std::vector<std::string> words{program, deviceFolder, stateFolder};
         std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
+        for (auto& w : words)
+            argv.push_back(w.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
             pid_ = 0;
@@ -68,11 +69,12 @@ public:
     std::vector<std::string> log() const {
         std::vector<std::string> lines;
         std::ifstream in(state_ + "/companion.log");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
-private:
+  private:
     std::string state_;
     pid_t pid_ = 0;
 };

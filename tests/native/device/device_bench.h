@@ -22,7 +22,7 @@ namespace tansy::testing {
 using Posted = std::vector<std::pair<unsigned, intptr_t>>;
 
 class DeviceBench {
-public:
+  public:
     // extraSettings are device.ini lines that override the demo device's.
     explicit DeviceBench(const std::string& extraSettings = "", bool demoStorage = true) {
         namespace fs = std::filesystem;
@@ -44,8 +44,8 @@ public:
         setenv("TEMP", (scratch_ / "temp").c_str(), 1);
         static std::once_flag pathOnce;
         std::call_once(pathOnce, [] {
-            std::string path = std::string(TANSY_BINARY_DIR) + "/programs/adbemu:" +
-                               (getenv("PATH") ? getenv("PATH") : "");
+            std::string path = std::string(TANSY_BINARY_DIR) +
+                               "/programs/adbemu:" + (getenv("PATH") ? getenv("PATH") : "");
             setenv("PATH", path.c_str(), 1);
         });
         setMessageTarget({[this](unsigned m, intptr_t p) {
@@ -58,8 +58,10 @@ public:
         setMessageTarget({});
         unsetenv("TANSY_ADBEMU_DEVICE");
         unsetenv("TANSY_ADBEMU_STATE");
-        if (hadTemp_) setenv("TEMP", oldTemp_.c_str(), 1);
-        else unsetenv("TEMP");
+        if (hadTemp_)
+            setenv("TEMP", oldTemp_.c_str(), 1);
+        else
+            unsetenv("TEMP");
     }
 
     DeviceContext context(int kind) const {
@@ -81,7 +83,8 @@ public:
     std::vector<std::string> adbCalls() const {
         std::vector<std::string> lines;
         std::ifstream in(scratch_ / "state/adb.log");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
     Posted posted() {
@@ -89,7 +92,7 @@ public:
         return posted_;
     }
 
-private:
+  private:
     ScratchFolder scratch_;
     std::string oldTemp_;
     bool hadTemp_ = false;

@@ -84,7 +84,8 @@ TEST(UsbStorage, RootChoice) {
     };
     for (const Case& c : cases) {
         DeviceBench bench;
-        for (const char* r : c.removed) fs::remove_all(bench.path("device/storage/") + r);
+        for (const char* r : c.removed)
+            fs::remove_all(bench.path("device/storage/") + r);
         DeviceState state;
         state.deviceStorageRoot = "stale";
         findStorageRoot(bench.context(ConnectionUsb), state);
@@ -98,14 +99,15 @@ TEST(UsbStorage, ExternalStoragePathWhenNeitherUsualRootHoldsTheInterpreter) {
     namespace fs = std::filesystem;
     DeviceBench bench("external_storage=/storage/emulated/0///");
     fs::create_directories(bench.path("device/storage/storage/emulated"));
-    fs::rename(bench.path("device/storage/sdcard"), bench.path("device/storage/storage/emulated/0"));
+    fs::rename(bench.path("device/storage/sdcard"),
+               bench.path("device/storage/storage/emulated/0"));
     fs::remove_all(bench.path("device/storage/mnt"));
     DeviceState state;
     listDevice(bench.context(ConnectionUsb), state);
     EXPECT_EQ(state.deviceStorageRoot, "/storage/emulated/0/");
-    EXPECT_NE(std::find(state.deviceFiles.begin(), state.deviceFiles.end(),
-                        "nuv-basic/source/demo.bas"),
-              state.deviceFiles.end());
+    EXPECT_NE(
+        std::find(state.deviceFiles.begin(), state.deviceFiles.end(), "nuv-basic/source/demo.bas"),
+        state.deviceFiles.end());
 }
 
 TEST(UsbListing, ListsTheDemoDeviceWithoutItsAndroidFolder) {
@@ -115,13 +117,13 @@ TEST(UsbListing, ListsTheDemoDeviceWithoutItsAndroidFolder) {
         state.deviceFiles = {"stale"};
         listDevice(bench.context(ConnectionUsb), state);
         EXPECT_EQ(state.deviceStorageRoot, "/sdcard/");
-        EXPECT_EQ(state.deviceFiles,
-                  (std::vector<std::string>{
-                      "Music/", "nuv-basic/", "nuv-basic/data/", "nuv-basic/databases/",
-                      "nuv-basic/source/", "Music/tune.txt", "nuv-basic/data/ding.wav",
-                      "nuv-basic/data/level one.txt", "nuv-basic/data/logo.png",
-                      "nuv-basic/databases/readme.txt", "nuv-basic/source/demo.bas",
-                      "nuv-basic/source/helpers.bas"}))
+        EXPECT_EQ(
+            state.deviceFiles,
+            (std::vector<std::string>{"Music/", "nuv-basic/", "nuv-basic/data/",
+                                      "nuv-basic/databases/", "nuv-basic/source/", "Music/tune.txt",
+                                      "nuv-basic/data/ding.wav", "nuv-basic/data/level one.txt",
+                                      "nuv-basic/data/logo.png", "nuv-basic/databases/readme.txt",
+                                      "nuv-basic/source/demo.bas", "nuv-basic/source/helpers.bas"}))
             << style;
     }
 }
@@ -201,11 +203,17 @@ TEST(UsbCopy, FailuresEndTheCopyWithTheSingleOutcome) {
     } cases[] = {
         {"no device", "present=0", "nuv-basic/source/demo.bas", {}, 0},
         {"main program missing", "", "nuv-basic/source/gone.bas", {"0nuv-basic/data/logo.png"}, 1},
-        {"entry missing, later ones untried", "", "nuv-basic/source/demo.bas",
-         {"0nuv-basic/data/gone.png", "0nuv-basic/data/logo.png"}, 2},
+        {"entry missing, later ones untried",
+         "",
+         "nuv-basic/source/demo.bas",
+         {"0nuv-basic/data/gone.png", "0nuv-basic/data/logo.png"},
+         2},
         // detection 1 call, storage root 2, main program 1: the next pull finds no device
-        {"device vanishes mid-copy", "vanish_after=4", "nuv-basic/source/demo.bas",
-         {"0nuv-basic/data/logo.png", "0nuv-basic/data/ding.wav"}, 2},
+        {"device vanishes mid-copy",
+         "vanish_after=4",
+         "nuv-basic/source/demo.bas",
+         {"0nuv-basic/data/logo.png", "0nuv-basic/data/ding.wav"},
+         2},
         {"hostile entry", "", "nuv-basic/source/demo.bas", {"0../../outside.txt"}, 1},
         {"hostile folder entry", "", "nuv-basic/source/demo.bas", {"0nuv-basic/../../out/"}, 1},
     };
@@ -217,7 +225,8 @@ TEST(UsbCopy, FailuresEndTheCopyWithTheSingleOutcome) {
                               CopyJob{c.mainProgram, c.entries, [&] { analysed = true; }});
         Posted posted = bench.posted();
         ASSERT_GE(posted.size(), 2u) << c.name;
-        EXPECT_EQ(posted[posted.size() - 2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)))
+        EXPECT_EQ(posted[posted.size() - 2],
+                  std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)))
             << c.name;
         EXPECT_EQ(posted.back().first, unsigned(MsgReleaseWorker)) << c.name;
         EXPECT_FALSE(analysed) << c.name;
@@ -243,7 +252,8 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
     listDevice(usb, state);
     EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}));
     std::vector<std::string> entries;
-    for (const std::string& f : state.deviceFiles) entries.push_back("0" + f);
+    for (const std::string& f : state.deviceFiles)
+        entries.push_back("0" + f);
     entries.push_back("0../evil.bat");
     copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/demo.bas", entries, {}});
     EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));

@@ -35,7 +35,7 @@ bool logHas(const std::vector<std::string>& log, const std::string& prefix) {
 // A connection whose answers are written in advance: a text is received as
 // it stands, "<closed>" ends cleanly, "<silent>" is a time-out.
 class ScriptedLink : public net::TcpLink {
-public:
+  public:
     explicit ScriptedLink(std::deque<std::string> script) : script_(std::move(script)) {}
     bool send(std::string_view data) override {
         sent.emplace_back(data);
@@ -56,7 +56,7 @@ public:
     }
     std::vector<std::string> sent;
 
-private:
+  private:
     std::deque<std::string> script_;
 };
 
@@ -100,7 +100,8 @@ TEST(WifiExchange, DownloadRepeatsItsRequestOnceAfterAnEmptyAnswer) {
     std::string content;
     EXPECT_TRUE(requestDownload(link, "/sdcard/a b.bas", content));
     EXPECT_EQ(content, "BODY");
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"<</sdcard/a b.bas\r\n", "<</sdcard/a b.bas\r\n"}));
+    EXPECT_EQ(link.sent,
+              (std::vector<std::string>{"<</sdcard/a b.bas\r\n", "<</sdcard/a b.bas\r\n"}));
 
     ScriptedLink twiceEmpty({"<closed>", "<closed>"});
     EXPECT_FALSE(requestDownload(twiceEmpty, "/x", content));
@@ -112,7 +113,8 @@ TEST(WifiExchange, DownloadRepeatsItsRequestOnceAfterAnEmptyAnswer) {
 TEST(WifiExchange, UploadSendsTheCountThenSlicesOf1024) {
     ScriptedLink link({});
     std::string content(2500, '\0');
-    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
     auto start = Clock::now();
     EXPECT_TRUE(sendUpload(link, content));
     EXPECT_GE(msSince(start), 1000);
@@ -160,11 +162,18 @@ TEST(WifiDiscovery, WithoutAnswerTheAddressFoundEarlierIsUsedAgain) {
 
 TEST(WifiDetection, GreetingGivesNameRootAndList) {
     REQUIRE_PRIVATE_NETWORK();
-    const std::vector<std::string> expected = {
-        "Music/", "nuv-basic/", "nuv-basic/data/", "nuv-basic/databases/", "nuv-basic/source/",
-        "Music/tune.txt", "nuv-basic/data/ding.wav", "nuv-basic/data/level one.txt",
-        "nuv-basic/data/logo.png", "nuv-basic/databases/readme.txt", "nuv-basic/source/demo.bas",
-        "nuv-basic/source/helpers.bas"};
+    const std::vector<std::string> expected = {"Music/",
+                                               "nuv-basic/",
+                                               "nuv-basic/data/",
+                                               "nuv-basic/databases/",
+                                               "nuv-basic/source/",
+                                               "Music/tune.txt",
+                                               "nuv-basic/data/ding.wav",
+                                               "nuv-basic/data/level one.txt",
+                                               "nuv-basic/data/logo.png",
+                                               "nuv-basic/databases/readme.txt",
+                                               "nuv-basic/source/demo.bas",
+                                               "nuv-basic/source/helpers.bas"};
     for (const char* settings : {"greeting=plain", "greeting=full", "greeting=full\nreply_crlf=1",
                                  "greeting=plain\nreply_crlf=1"}) {
         DeviceBench bench(settings);
@@ -240,8 +249,8 @@ TEST(WifiFetch, AFailedDownloadWritesNoFile) {
 
 TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
     REQUIRE_PRIVATE_NETWORK();
-    for (const char* settings : {"greeting=plain\nplain_list=hostile.txt",
-                                 "greeting=full\nlisting=hostile.txt"}) {
+    for (const char* settings :
+         {"greeting=plain\nplain_list=hostile.txt", "greeting=full\nlisting=hostile.txt"}) {
         DeviceBench bench(settings);
         bool full = std::string(settings).find("full") != std::string::npos;
         bench.write("device/hostile.txt",
@@ -275,7 +284,8 @@ TEST(WifiInstall, UploadOf2500Bytes) {
     Companion companion(bench.path("device"), bench.path("state"));
     ASSERT_TRUE(companion.ready());
     std::string apk(2500, 'A');
-    for (size_t i = 0; i < apk.size(); ++i) apk[i] = static_cast<char>(i % 251);
+    for (size_t i = 0; i < apk.size(); ++i)
+        apk[i] = static_cast<char>(i % 251);
     bench.write("home/Demo.apk", apk);
     DeviceState state;
     installApk(bench.context(ConnectionWifi), state,
