@@ -39,7 +39,10 @@ class Build {
     int run();
 
   private:
-    void say(const std::string &text) { o_.write(text); }
+    void say(const std::string &text) {
+        log_ += text;
+        o_.write(text);
+    }
     void step(const std::string &name) {
         step_ = name;
         if (o_.verbose) say("-- " + name + "\n");
@@ -49,6 +52,7 @@ class Build {
         if (text.back() != '\n') text += '\n';
         if (!work_.empty()) text += "Working folder kept for inspection: " + displayPath(work_) + "\n";
         say(text);
+        if (!work_.empty()) writeFile(work_ / "apkweld.log", log_);
         return 1;
     }
     // Runs a tool; on failure fills `error` with `what` and the tool's last lines.
@@ -59,7 +63,8 @@ class Build {
 
     const BuildOptions &o_;
     Toolbox tools_;
-    std::string step_ = "reading the build script";
+    std::string step_ = "creating the working folder";
+    std::string log_;
     fs::path work_;
     Signing signing_;
 };
@@ -155,7 +160,12 @@ bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
 
 int Build::run() {
     say("apkweld " + std::string(kVersion) + " - building " + o_.scriptPath + "\n");
-    const std::string stamp = timeStamp();
+    // The working folder comes first so that every failure leaves one to
+    // look into, named by the start time the wizard searches for.
+    step("creating the working folder");
+    if (!createWorkFolder(timeStamp(), work_))
+        return fail("No working folder can be created in " + displayPath(temporaryFolder()));
+    if (o_.verbose) say("working folder: " + displayPath(work_) + "\n");
 
     step("reading the build script");
     std::string text;
@@ -179,11 +189,6 @@ int Build::run() {
     const fs::path target = resolveSource(script.localFolder, script.targetApk);
     if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec))
         return fail("The folder of the output APK does not exist: " + displayPath(target));
-
-    step("creating the working folder");
-    if (!createWorkFolder(stamp, work_))
-        return fail("No working folder can be created in " + displayPath(temporaryFolder()));
-    if (o_.verbose) say("working folder: " + displayPath(work_) + "\n");
 
     step("decoding the base APK");
     const fs::path tree = work_ / "decoded";

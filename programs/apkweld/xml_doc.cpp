@@ -231,7 +231,7 @@ XmlNode *XmlFile::addElement(XmlNode *parent, const std::string &name,
         return element;
     }
     // Before the blank text that closes the parent, when there is one.
-    auto *last = parent->last_node();
+    auto *last = parent->first_node() ? parent->last_node() : nullptr;
     if (last && last->type() == rx::node_data && isBlank(str(last->value(), last->value_size()))) {
         parent->insert_node(last, space);
         parent->insert_node(last, element);
