@@ -107,8 +107,9 @@ class Reader {
                     continue;
                 }
                 if (isBlank(c->value(), c->value_size())) continue;
-                error = "Unexpected text inside <" + out.name + ">" +
-                        at(lineAt(text_, base_, c->value()));
+                const char *p = c->value();
+                while (isBlank(p, 1)) ++p;
+                error = "Unexpected text inside <" + out.name + ">" + at(lineAt(text_, base_, p));
                 return false;
             }
             if (c->type() != rapidxml::node_element) continue;
