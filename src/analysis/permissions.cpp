@@ -1,0 +1,104 @@
+#include "analysis/permissions.h"
+
+#include "common/text.h"
+#include "platform/files.h"
+
+#include <initializer_list>
+
+namespace tansy {
+
+const char* const kPermissionTable[kPermissionCount] = {
+    "00.WRITE_EXTERNAL_STORAGE",
+    "01.INTERNET",
+    "02.ACCESS_COARSE_LOCATION",
+    "03.ACCESS_MOCK_LOCATION",
+    "04.ACCESS_FINE_LOCATION",
+    "05.ACCESS_LOCATION_EXTRA_COMMANDS",
+    "06.VIBRATE",
+    "07.WAKE_LOCK",
+    "08.CAMERA",
+    "09.BLUETOOTH",
+    "10.BLUETOOTH_ADMIN",
+    "11.RECORD_AUDIO",
+    "12.READ_PHONE_STATE",
+    "13.READ_SMS",
+    "14.SEND_SMS",
+    "15.RECEIVE_SMS",
+    "16.CALL_PHONE",
+    "17.ACCESS_NETWORK_STATE",
+    "18.DUMP",
+    "19.ACCESS_WIFI_STATE",
+    "20.CHANGE_WIFI_STATE",
+};
+
+std::vector<std::string> permissionNames;
+
+void loadPermissionNames() {
+    permissionNames.clear();
+    for (int row = 0; row < kPermissionCount; ++row) permissionNames.push_back(permissionNameOf(row));
+}
+
+std::string permissionNameOf(int row) { return std::string(kPermissionTable[row] + 3); }
+
+namespace {
+
+struct KeywordRow {
+    const char* keyword;
+    std::initializer_list<int> rows;
+};
+
+// Rows 17 (ACCESS_NETWORK_STATE) and 20 (CHANGE_WIFI_STATE) are the user's
+// choice alone: no command gives them away.
+const KeywordRow kStatementKeywords[] = {
+    {"STT.", {1, 11}},         {"TTS.", {1}},          {"EMAIL.SEND", {1}},
+    {"FTP.", {1}},             {"GRABFILE", {1}},      {"GRABURL", {1}},
+    {"HTTP.POST", {1}},        {"SOCKET.", {1}},       {"HTML.", {1}},
+    {"GPS.", {2, 3, 4, 5}},    {"VIBRATE", {6}},       {"WAKELOCK", {7}},
+    {"GR.CAMERA.", {8}},       {"BT.", {9, 10}},       {"ONBTREADREADY", {9, 10}},
+    {"PHONE.", {12}},          {"MYPHONENUMBER", {12}}, {"DEVICE", {12, 4, 5}},
+    {"SMS.READ", {13}},        {"SMS.SEND", {14}},     {"SMS.RCV.", {15}},
+    {"PHONE.CALL", {16}},      {"DUMPSYS", {18}},      {"WIFI.INFO", {19}},
+};
+
+// Every statement of the program starts a line afterwards. Colons inside
+// strings and comments split too: the search is a plain text search.
+std::string normaliseStatements(std::string_view upperText) {
+    std::string text = replaceAll(upperText, "\r\n", "\n");
+    text = replaceAll(text, ":", "\n");
+    // Tabs go before blanks: a line indented by a blank then a tab keeps it.
+    while (text.find("\n\t") != std::string::npos) text = replaceAll(text, "\n\t", "\n");
+    while (text.find("\n ") != std::string::npos) text = replaceAll(text, "\n ", "\n");
+    return text;
+}
+
+bool startsAStatement(const std::string& text, const std::string& keyword) {
+    return startsWith(text, keyword) || text.find("\n" + keyword) != std::string::npos;
+}
+
+} // namespace
+
+std::vector<bool> permissionsNeededBy(std::string_view programText) {
+    std::vector<bool> flags(kPermissionCount, false);
+    flags[0] = true;
+    const std::string text = normaliseStatements(ansiUpper(programText));
+    for (const KeywordRow& k : kStatementKeywords)
+        if (startsAStatement(text, k.keyword))
+            for (int row : k.rows) flags[static_cast<size_t>(row)] = true;
+    if (text.find("VERSION$") != std::string::npos) flags[12] = true;
+    return flags;
+}
+
+void detectPermissions(Project& project, const std::string& path) {
+    std::string text;
+    if (path.empty()) {
+        project.sourceAnalysed = false;
+    } else {
+        if (fileExists(path)) readWholeFile(path, text);
+        project.sourceAnalysed = true;
+    }
+    const std::vector<bool> flags = permissionsNeededBy(text);
+    for (int row = 0; row < kPermissionCount; ++row)
+        project.app.setValue(ProjectApp::permission(row), flags[static_cast<size_t>(row)] ? 1 : 0);
+}
+
+} // namespace tansy

@@ -1,0 +1,63 @@
+#include "app/install_layout.h"
+
+#include "common/text.h"
+
+namespace tansy {
+
+const std::array<const char*, kToolCount> kToolsTable = {
+    "tools\\adb.exe",
+    "tools\\AdbWinApi.dll",
+    "tools\\AdbWinUsbApi.dll",
+    "tools\\apktool.bat",
+    "tools\\apktool.jar",
+    "tools\\aapt.exe",
+    "tools\\Basic.apk",
+    "tools\\signapk.bat",
+    "tools\\signapk.jar",
+    "tools\\cert.x509.pem",
+    "tools\\key.pk8",
+    "tools\\zipalign.exe",
+    "tools\\keytool.exe",
+    "tools\\jli.dll",
+    "tools\\openssl.exe",
+    "tools\\ssleay32.dll",
+    "tools\\libeay32.dll",
+    "tools\\pemcleave.exe",
+    "tools\\apkweld.exe",
+    "tools\\convert.exe",
+    "tools\\basic.js",
+    "tools\\jquery-2.1.1.min.js",
+    "tools\\jquery.mobile-1.4.5.min.css",
+    "tools\\jquery.mobile-1.4.5.min.js",
+    "tools\\styles.css",
+};
+
+InstallLayout computeInstallLayout(std::string_view exePath, std::string_view localAppData) {
+    InstallLayout layout;
+    std::size_t slash = exePath.find_last_of("\\/");
+    std::string_view folder = slash == std::string_view::npos ? "" : exePath.substr(0, slash);
+    std::string_view file = slash == std::string_view::npos ? exePath : exePath.substr(slash + 1);
+    std::size_t dot = file.find_last_of('.');
+    layout.programName = std::string(dot == std::string_view::npos ? file : file.substr(0, dot));
+    layout.installFolder = std::string(folder) + "\\";
+    layout.toolsFolder = layout.installFolder + "tools\\";
+
+    // The shell's answer is used as given apart from surrounding blanks.
+    layout.localAppData = trimBlanks(localAppData);
+    layout.settingsFolder = layout.localAppData + "\\" + layout.programName + "\\";
+    layout.iniPath = layout.settingsFolder + layout.programName + ".ini";
+    layout.positionFilePath = layout.localAppData + "\\" + layout.programName + ".pos";
+    return layout;
+}
+
+InstallLayout& installLayout() {
+    static InstallLayout layout;
+    return layout;
+}
+
+std::string productCaption(std::string_view nuvVersion) {
+    return std::string(kProductName) + " " + kProgramVersion + " based on NUV-BASIC! " +
+           std::string(nuvVersion);
+}
+
+} // namespace tansy

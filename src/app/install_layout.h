@@ -1,0 +1,43 @@
+// Where the program lives and where it keeps its files, worked out once at
+// start-up from the program file's path and the user's local application
+// data folder, plus the fixed list of tool files shipped beside it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tansy {
+
+// The program's own version; also what the update check compares with.
+inline constexpr const char* kProgramVersion = "v2016-07-27";
+inline constexpr const char* kProductName = "Tansy APK";
+// The base APK's version recorded on a first start.
+inline constexpr const char* kShippedNuvVersion = "v01.88.01";
+
+struct InstallLayout {
+    std::string programName;      // program file name without folder and extension
+    std::string installFolder;    // folder of the program file, trailing "\"
+    std::string toolsFolder;      // installFolder + "tools\"
+    std::string localAppData;     // the shell's folder, trimmed, no trailing "\"
+    std::string settingsFolder;   // localAppData + "\" + programName + "\"
+    std::string iniPath;          // settingsFolder + programName + ".ini"
+    std::string positionFilePath; // localAppData + "\" + programName + ".pos"
+};
+
+// exePath is the program file's full path (either separator accepted);
+// localAppData is the shell's answer, blanks around it are dropped.
+InstallLayout computeInstallLayout(std::string_view exePath, std::string_view localAppData);
+
+// The program-wide layout, filled once at start-up.
+InstallLayout& installLayout();
+
+// The tool files that must exist below installFolder, in the order the
+// start-up checks list missing ones.
+inline constexpr std::size_t kToolCount = 25;
+extern const std::array<const char*, kToolCount> kToolsTable;
+
+// "Tansy APK v2016-07-27 based on NUV-BASIC! " + nuvVersion.
+std::string productCaption(std::string_view nuvVersion);
+
+} // namespace tansy

@@ -1,0 +1,46 @@
+#include "app/relabel.h"
+
+#include "app/install_layout.h"
+#include "app/language.h"
+
+namespace tansy {
+namespace {
+
+std::string firstRunText(const RelabelContext& c, int control) {
+    switch (control) {
+    case 1:
+        return labelTextIn(c.screenText, 1) + " " + kProductName;
+    case 4:
+        // The chosen folder is shown without its trailing "\".
+        if (!c.homeDirectory.empty()) {
+            return c.homeDirectory.substr(0, c.homeDirectory.size() - 1);
+        }
+        return "<" + labelTextIn(c.screenText, 4) + ">";
+    default:
+        return labelTextIn(c.screenText, control);
+    }
+}
+
+// Tiles, menus and the home line of the projects screen are redrawn by the
+// screen itself; only these controls take a label.
+std::string projectsText(const RelabelContext& c, int control) {
+    if (control == 36) return labelTextIn(c.screenText, 6);
+    if (control == 38) return labelTextIn(c.screenText, 7);
+    if (control == c.controlCount) return labelTextIn(c.screenText, 8);
+    return {};
+}
+
+} // namespace
+
+std::string relabelText(const RelabelContext& context, int control) {
+    switch (context.screen) {
+    case 1:
+        return firstRunText(context, control);
+    case 2:
+        return projectsText(context, control);
+    default:
+        return labelTextIn(context.screenText, control);
+    }
+}
+
+} // namespace tansy

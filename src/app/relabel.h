@@ -1,0 +1,19 @@
+// The texts a screen's controls get when the language changes while it is
+// shown: normally label i for control 1000 + i, with a few exceptions per
+// screen. An empty text means the control keeps what it shows.
+#pragma once
+
+#include <string>
+
+namespace tansy {
+
+struct RelabelContext {
+    int screen = 0;
+    int controlCount = 0;
+    std::string screenText;    // the new language's texts of that screen
+    std::string homeDirectory; // with its trailing "\" when set
+};
+
+std::string relabelText(const RelabelContext& context, int control);
+
+} // namespace tansy

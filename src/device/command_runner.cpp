@@ -1,0 +1,120 @@
+#include "device/command_runner.h"
+
+#include "common/text.h"
+#include "device/command_runner_platform.h"
+#include "device/local_files.h"
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace tansy {
+namespace {
+
+// Workers are never stopped when their screen is left, so an older worker can
+// still be running commands when a new one starts. Two commands in the same
+// folder would overwrite each other's "temp.bat" and "dump.txt": a command
+// waits here until the folder is free. A thread that asks again for a folder
+// it already holds (a message dispatched while it waits re-enters the runner)
+// gets nothing, since waiting would never end.
+class FolderLease {
+public:
+    explicit FolderLease(const std::string& folder) : key_(ansiLower(folder)) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex());
+                auto& busy = busyFolders();
+                auto it = busy.find(key_);
+                if (it == busy.end()) {
+                    busy.emplace(key_, std::this_thread::get_id());
+                    held_ = true;
+                    return;
+                }
+                if (it->second == std::this_thread::get_id()) return;
+            }
+            pumpWait(10);
+        }
+    }
+    ~FolderLease() {
+        if (!held_) return;
+        std::lock_guard<std::mutex> lock(mutex());
+        busyFolders().erase(key_);
+    }
+    FolderLease(const FolderLease&) = delete;
+    FolderLease& operator=(const FolderLease&) = delete;
+    bool held() const { return held_; }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::map<std::string, std::thread::id>& busyFolders() {
+        static std::map<std::string, std::thread::id> m;
+        return m;
+    }
+    std::string key_;
+    bool held_ = false;
+};
+
+bool runScript(const CommandLine& command, std::string_view folder, bool captured,
+               std::string* output) {
+    if (!command.isSafe()) return false;
+    std::string work = workingFolderFor(folder);
+    // The folder goes into the "cd" line between double quotes.
+    if (!isSafeQuotedValue(work)) return false;
+    FolderLease lease(work);
+    if (!lease.held()) return false;
+
+    std::string script = work + "temp.bat";
+    std::string dump = work + "dump.txt";
+    if (localfs::writeWholeFile(script, runner::scriptText(command.text(), work, captured)))
+        waitForProcess(runner::startScript(script));
+    localfs::deleteFile(script);
+    if (captured) {
+        std::string content;
+        localfs::readWholeFile(dump, content);
+        localfs::deleteFile(dump);
+        if (output) *output = stripTrailingLineBreaks(std::move(content));
+    }
+    return true;
+}
+
+} // namespace
+
+std::string workingFolderFor(std::string_view folder) {
+    std::string work = folder.empty() ? runner::temporaryFolder() : std::string(folder);
+    while (!work.empty() && work.back() == localfs::kSeparator) work.pop_back();
+    work += localfs::kSeparator;
+    return work;
+}
+
+std::string batchFileText(std::string_view command, std::string_view workingFolder,
+                          bool captured) {
+    std::string text = "@echo off\r\n";
+    text.append(workingFolder.substr(0, 2));
+    text += "\r\ncd \"";
+    text.append(workingFolder);
+    text += "\"\r\n";
+    text.append(command);
+    if (captured) text += " > dump.txt 2>&1";
+    text += "\r\n";
+    return text;
+}
+
+std::string stripTrailingLineBreaks(std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+void run(const CommandLine& command, std::string_view folder) {
+    runScript(command, folder, false, nullptr);
+}
+
+std::string runCaptured(const CommandLine& command, std::string_view folder) {
+    std::string output;
+    runScript(command, folder, true, &output);
+    return output;
+}
+
+} // namespace tansy

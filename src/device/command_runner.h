@@ -1,0 +1,50 @@
+// Every console tool (adb, java, apktool, keytool, apkweld) runs through
+// here: a throw-away "temp.bat" in a working folder, started hidden, waited
+// for while the calling thread's window messages keep flowing, its output
+// captured through "dump.txt".
+#pragma once
+
+#include "device/command_line.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tansy {
+
+// A process or thread handle on Windows, a process id in the native build.
+using ProcessHandle = intptr_t;
+
+constexpr int kShowHidden = 0; // SW_HIDE
+constexpr int kShowNormal = 1; // SW_SHOWNORMAL
+
+// Runs the command in the folder and returns when it has ended. An empty
+// folder means the temporary folder (TEMP). A command holding an unsafe value
+// runs nothing.
+void run(const CommandLine& command, std::string_view folder);
+// As run, and returns everything the command printed (standard output and
+// error), every trailing CR and LF removed; empty when nothing ran.
+std::string runCaptured(const CommandLine& command, std::string_view folder);
+
+// Opens the file through the shell with the parameters and show mode, without
+// the shell's own error dialogs; 0 when the start failed.
+ProcessHandle startProcess(const std::string& file, const std::string& parameters, int showMode);
+// Waits for the process to end, dispatching the calling thread's messages,
+// then releases the handle.
+void waitForProcess(ProcessHandle handle);
+// Closes a non-zero handle and sets the variable to 0. A thread whose handle
+// is released goes on to its end.
+void releaseHandle(ProcessHandle& handle);
+// Returns after at least that many milliseconds, dispatching the calling
+// thread's window messages meanwhile (a worker thread just sleeps).
+void pumpWait(unsigned milliseconds);
+
+//--- building blocks, exposed for the tests
+
+// The folder with exactly one trailing separator; TEMP for an empty folder.
+std::string workingFolderFor(std::string_view folder);
+// The four lines of "temp.bat", each ended by CR LF.
+std::string batchFileText(std::string_view command, std::string_view workingFolder, bool captured);
+std::string stripTrailingLineBreaks(std::string text);
+
+} // namespace tansy

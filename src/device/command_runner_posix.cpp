@@ -1,0 +1,132 @@
+// The native runner that the tests use. It writes "temp.bat" for /bin/sh,
+// with the command translated so that the shell reads it as the Windows
+// command interpreter would: text between double quotes is literal, & | < >
+// keep their meaning as operators, ^ escapes the next character, and the
+// shell's own specials ($ ` \ ' * ? ...) are plain characters.
+#include "device/command_runner.h"
+#include "device/command_runner_platform.h"
+#include "device/local_files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tansy {
+namespace {
+
+std::string singleQuoted(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+bool isPlainShellChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-_./:=,@+%").find(c) != std::string_view::npos;
+}
+
+std::string commandForShell(std::string_view command) {
+    std::string out;
+    for (size_t i = 0; i < command.size(); ++i) {
+        char c = command[i];
+        if (c == '"') {
+            size_t end = command.find('"', i + 1);
+            if (end == std::string_view::npos) end = command.size();
+            out += singleQuoted(command.substr(i + 1, end - i - 1));
+            i = end;
+        } else if (c == '^' && i + 1 < command.size()) {
+            out += '\\';
+            out += command[++i];
+        } else if (c == '&') {
+            if (i + 1 < command.size() && command[i + 1] == '&') {
+                out += "&&";
+                ++i;
+            } else if (i > 0 && command[i - 1] == '>') {
+                out += '&'; // the "2>&1" of a redirection
+            } else {
+                out += ';'; // cmd's "a & b" runs one after the other
+            }
+        } else if (c == '|' || c == '<' || c == '>' || c == ' ' || c == '\t') {
+            out += c;
+        } else if (isPlainShellChar(c)) {
+            out += c;
+        } else {
+            out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+ProcessHandle spawn(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    return static_cast<ProcessHandle>(pid);
+}
+
+} // namespace
+
+ProcessHandle startProcess(const std::string& file, const std::string& parameters, int) {
+    std::vector<std::string> words{file};
+    size_t pos = 0;
+    while (pos < parameters.size()) {
+        size_t end = parameters.find(' ', pos);
+        if (end == std::string::npos) end = parameters.size();
+        if (end > pos) words.push_back(parameters.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return spawn(std::move(words));
+}
+
+void waitForProcess(ProcessHandle handle) {
+    if (handle != 0) {
+        int status = 0;
+        while (waitpid(static_cast<pid_t>(handle), &status, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    releaseHandle(handle);
+}
+
+void releaseHandle(ProcessHandle& handle) { handle = 0; }
+
+void pumpWait(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+namespace runner {
+
+std::string temporaryFolder() {
+    for (const char* name : {"TEMP", "TMPDIR"}) {
+        std::string v = localfs::environmentValue(name);
+        if (!v.empty()) return v;
+    }
+    return "/tmp";
+}
+
+std::string scriptText(std::string_view command, std::string_view workingFolder, bool captured) {
+    std::string text = "cd " + singleQuoted(workingFolder) + " || exit 1\n";
+    text += commandForShell(command);
+    if (captured) text += " > dump.txt 2>&1";
+    text += "\n";
+    return text;
+}
+
+ProcessHandle startScript(const std::string& scriptPath) {
+    return spawn({"/bin/sh", scriptPath});
+}
+
+} // namespace runner
+} // namespace tansy

@@ -1,0 +1,75 @@
+#include "device/command_runner.h"
+#include "device/command_runner_platform.h"
+#include "device/local_files.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace tansy {
+namespace {
+
+// One pending message of the calling thread, or a 1 ms nap when none waits.
+void dispatchOneMessage() {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    } else {
+        Sleep(1);
+    }
+}
+
+} // namespace
+
+ProcessHandle startProcess(const std::string& file, const std::string& parameters, int showMode) {
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    info.nShow = showMode;
+    if (!ShellExecuteExA(&info)) return 0;
+    return reinterpret_cast<ProcessHandle>(info.hProcess);
+}
+
+void waitForProcess(ProcessHandle handle) {
+    for (;;) {
+        dispatchOneMessage();
+        Sleep(0);
+        if (WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 100) != WAIT_TIMEOUT) break;
+    }
+    releaseHandle(handle);
+}
+
+void releaseHandle(ProcessHandle& handle) {
+    if (handle == 0) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+    handle = 0;
+}
+
+void pumpWait(unsigned milliseconds) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        dispatchOneMessage();
+        Sleep(0);
+    }
+}
+
+namespace runner {
+
+std::string temporaryFolder() { return localfs::environmentValue("TEMP"); }
+
+std::string scriptText(std::string_view command, std::string_view workingFolder, bool captured) {
+    return batchFileText(command, workingFolder, captured);
+}
+
+ProcessHandle startScript(const std::string& scriptPath) {
+    std::string interpreter = localfs::environmentValue("COMSPEC");
+    if (interpreter.empty()) interpreter = "cmd.exe";
+    // cmd drops the outer pair of quotes and keeps the inner pair, so a
+    // folder with blanks stays one word.
+    return startProcess(interpreter, "/c \"\"" + scriptPath + "\"\"", kShowHidden);
+}
+
+} // namespace runner
+} // namespace tansy

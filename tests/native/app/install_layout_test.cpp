@@ -1,0 +1,66 @@
+#include "app/install_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace tansy {
+namespace {
+
+TEST(InstallLayout, FoldersFollowTheProgramFileAndLocalAppData) {
+    struct Case {
+        const char* exe;
+        const char* appData;
+        const char* name;
+        const char* install;
+        const char* settings;
+        const char* ini;
+        const char* pos;
+    } cases[] = {
+        {"C:\\Program Files\\TansyAPK\\TansyAPK.exe", "C:\\Users\\me\\AppData\\Local", "TansyAPK",
+         "C:\\Program Files\\TansyAPK\\", "C:\\Users\\me\\AppData\\Local\\TansyAPK\\",
+         "C:\\Users\\me\\AppData\\Local\\TansyAPK\\TansyAPK.ini",
+         "C:\\Users\\me\\AppData\\Local\\TansyAPK.pos"},
+        // A renamed program keeps its files under its new name; blanks
+        // around the shell's answer are dropped.
+        {"D:\\apps\\my.tool.v2.exe", "  E:\\Local ", "my.tool.v2", "D:\\apps\\",
+         "E:\\Local\\my.tool.v2\\", "E:\\Local\\my.tool.v2\\my.tool.v2.ini",
+         "E:\\Local\\my.tool.v2.pos"},
+        // Forward slashes (the native build) and a name without extension.
+        {"/opt/tansy/TansyAPK", "/tmp/local", "TansyAPK", "/opt/tansy\\", "/tmp/local\\TansyAPK\\",
+         "/tmp/local\\TansyAPK\\TansyAPK.ini", "/tmp/local\\TansyAPK.pos"},
+    };
+    for (const Case& c : cases) {
+        InstallLayout l = computeInstallLayout(c.exe, c.appData);
+        EXPECT_EQ(l.programName, c.name) << c.exe;
+        EXPECT_EQ(l.installFolder, c.install) << c.exe;
+        EXPECT_EQ(l.toolsFolder, std::string(c.install) + "tools\\") << c.exe;
+        EXPECT_EQ(l.settingsFolder, c.settings) << c.exe;
+        EXPECT_EQ(l.iniPath, c.ini) << c.exe;
+        EXPECT_EQ(l.positionFilePath, c.pos) << c.exe;
+    }
+}
+
+TEST(InstallLayout, ToolsTableHasTheTwentyFiveFilesInOrder) {
+    ASSERT_EQ(kToolsTable.size(), 25u);
+    EXPECT_STREQ(kToolsTable[0], "tools\\adb.exe");
+    EXPECT_STREQ(kToolsTable[6], "tools\\Basic.apk");
+    EXPECT_STREQ(kToolsTable[18], "tools\\apkweld.exe");
+    EXPECT_STREQ(kToolsTable[21], "tools\\jquery-2.1.1.min.js");
+    EXPECT_STREQ(kToolsTable[24], "tools\\styles.css");
+    std::set<std::string> distinct;
+    for (const char* row : kToolsTable) {
+        EXPECT_EQ(std::string(row).rfind("tools\\", 0), 0u) << row;
+        distinct.insert(row);
+    }
+    EXPECT_EQ(distinct.size(), 25u);
+}
+
+TEST(InstallLayout, ProductCaptionNamesBothVersions) {
+    EXPECT_EQ(productCaption("v01.88.01"), "Tansy APK v2016-07-27 based on NUV-BASIC! v01.88.01");
+    EXPECT_EQ(productCaption(""), "Tansy APK v2016-07-27 based on NUV-BASIC! ");
+}
+
+} // namespace
+} // namespace tansy

@@ -1,0 +1,137 @@
+#include "device/command_runner.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace tansy {
+namespace {
+
+using testing::ScratchFolder;
+
+TEST(BatchFile, HasTheFourLinesWithCrLf) {
+    EXPECT_EQ(batchFileText("adb kill-server", "C:\\Tansy APK\\tools\\", false),
+              "@echo off\r\nC:\r\ncd \"C:\\Tansy APK\\tools\\\"\r\nadb kill-server\r\n");
+    EXPECT_EQ(batchFileText("adb shell ls /sdcard/", "D:\\t\\", true),
+              "@echo off\r\nD:\r\ncd \"D:\\t\\\"\r\nadb shell ls /sdcard/ > dump.txt 2>&1\r\n");
+}
+
+TEST(WorkingFolder, EndsWithExactlyOneSeparator) {
+    EXPECT_EQ(workingFolderFor("/opt/tansy/tools///"), "/opt/tansy/tools/");
+    EXPECT_EQ(workingFolderFor("/opt/tansy/tools"), "/opt/tansy/tools/");
+    setenv("TEMP", "/var/tmp/t//", 1);
+    EXPECT_EQ(workingFolderFor(""), "/var/tmp/t/");
+    unsetenv("TEMP");
+}
+
+TEST(RunCaptured, ReturnsOutputWithoutTrailingLineBreaksAndLeavesNoFiles) {
+    ScratchFolder dir;
+    struct Case {
+        const char* command;
+        const char* expected;
+    } cases[] = {
+        {"printf \"a\\r\\nb\\r\\n\\r\\n\\n\"", "a\r\nb"},
+        {"printf \"\\r\\n\\n\\r\\n\"", ""},
+        {"echo err 1>&2", "err"},
+        {"echo \"two  blanks\"", "two  blanks"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runCaptured(CommandLine(c.command), dir.path()), c.expected) << c.command;
+        EXPECT_EQ(dir.entryCount(), 0u) << c.command;
+    }
+}
+
+TEST(RunCaptured, WorksInAFolderWithBlanksAndReportsAMissingTool) {
+    ScratchFolder dir;
+    std::string folder = dir / "with blanks";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(runCaptured("pwd", folder + "//"), folder);
+    // The interpreter's complaint is the output, like any other.
+    EXPECT_NE(runCaptured("tansy-no-such-tool", folder), "");
+    EXPECT_FALSE(dir.has("with blanks/temp.bat"));
+    EXPECT_FALSE(dir.has("with blanks/dump.txt"));
+}
+
+TEST(Run, RunsWithoutCapturing) {
+    ScratchFolder dir;
+    run("echo made > made.txt", dir.path());
+    EXPECT_TRUE(dir.has("made.txt"));
+    EXPECT_FALSE(dir.has("temp.bat"));
+    EXPECT_FALSE(dir.has("dump.txt"));
+}
+
+// Every one of these values would, if it reached the batch file, create the
+// file "pwned" (or run something else than echo); none of them may run.
+TEST(ValueRule, HostileValuesRunNothing) {
+    ScratchFolder dir;
+    const char* bare[] = {
+        "x&echo>pwned",  "x|tee pwned", "x>pwned",       "x<pwned",       "a b",
+        "x^&echo>pwned", "x;echo",      "%PATH%",        "x\"&echo>pwned", "x\r\necho>pwned",
+        "x\necho>pwned", "x\recho",     "x\techo>pwned",
+    };
+    for (const char* v : bare) {
+        EXPECT_EQ(runCaptured(CommandLine("echo ").bare(v), dir.path()), "") << v;
+        EXPECT_FALSE(dir.has("pwned")) << v;
+    }
+    const char* quoted[] = {
+        "\"&echo>pwned&\"", "x\" & echo>pwned & \"", "%TEMP%", "x\r\necho>pwned", "x\necho>pwned",
+    };
+    for (const char* v : quoted) {
+        EXPECT_EQ(runCaptured(CommandLine("echo ").quoted(v), dir.path()), "") << v;
+        EXPECT_FALSE(dir.has("pwned")) << v;
+    }
+    EXPECT_EQ(dir.entryCount(), 0u);
+}
+
+TEST(ValueRule, SafeValuesReachTheCommandUnchanged) {
+    ScratchFolder dir;
+    EXPECT_EQ(runCaptured(CommandLine("echo ").quoted("a & b | c > d < e ^ f ; g"), dir.path()),
+              "a & b | c > d < e ^ f ; g");
+    EXPECT_EQ(runCaptured(CommandLine("echo ").quoted("$(echo>pwned) `x`"), dir.path()),
+              "$(echo>pwned) `x`");
+    EXPECT_EQ(runCaptured(CommandLine("echo ").bare("/sdcard/nuv-basic/"), dir.path()),
+              "/sdcard/nuv-basic/");
+    EXPECT_FALSE(dir.has("pwned"));
+}
+
+TEST(ValueRule, AFolderThatCannotBeQuotedRunsNothing) {
+    ScratchFolder dir;
+    std::string odd = dir / "100%";
+    std::filesystem::create_directory(odd);
+    EXPECT_EQ(runCaptured("echo hello", odd), "");
+    run("echo x > made.txt", odd);
+    EXPECT_FALSE(dir.has("100%/made.txt"));
+}
+
+TEST(FolderLease, ALaterCommandWaitsForTheEarlierOneInTheSameFolder) {
+    ScratchFolder dir;
+    std::string first, second;
+    auto t0 = std::chrono::steady_clock::now();
+    std::thread older([&] { first = runCaptured("sleep 0.4 & echo alpha", dir.path()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    second = runCaptured("echo beta", dir.path());
+    auto secondDone = std::chrono::steady_clock::now();
+    older.join();
+    EXPECT_EQ(first, "alpha");
+    EXPECT_EQ(second, "beta");
+    EXPECT_GE(secondDone - t0, std::chrono::milliseconds(400));
+    EXPECT_EQ(dir.entryCount(), 0u);
+}
+
+TEST(Handles, ReleaseLeavesZero) {
+    ProcessHandle none = 0;
+    releaseHandle(none);
+    EXPECT_EQ(none, 0);
+    ProcessHandle live = startProcess("true", "", kShowHidden);
+    ASSERT_NE(live, 0);
+    waitForProcess(live);
+    ProcessHandle again = startProcess("true", "", kShowHidden);
+    releaseHandle(again);
+    EXPECT_EQ(again, 0);
+}
+
+} // namespace
+} // namespace tansy

@@ -1,0 +1,151 @@
+#include "device/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tansy {
+namespace {
+
+using Files = std::vector<std::string>;
+
+std::string crlf(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// As a newer device prints it: "total" lines, link counts, sizes of folders.
+const char* kToyboxListing = R"(/sdcard/:
+total 16
+drwxrwx--x 4 root sdcard_rw 4096 2024-03-01 10:15 Android
+drwxrwx--x 3 root sdcard_rw 4096 2024-03-01 10:15 nuv-basic
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 notes.txt
+
+/sdcard//Android:
+total 8
+drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 data
+-rw-rw---- 1 root sdcard_rw    5 2024-03-01 10:15 obb.txt
+
+/sdcard//Android/data:
+total 4
+-rw-rw---- 1 root sdcard_rw    5 2024-03-01 10:15 cache.bin
+
+/sdcard//nuv-basic:
+total 12
+drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 Android
+drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 source
+lrwxrwxrwx 1 root sdcard_rw    9 2024-03-01 10:15 latest -> source/x
+
+/sdcard//nuv-basic/Android:
+total 4
+-rw-rw---- 1 root sdcard_rw    3 2024-03-01 10:15 kept.txt
+
+/sdcard//nuv-basic/source:
+total 8
+-rw-rw---- 1 root sdcard_rw  100 2024-03-01 10:15 my game.bas
+-rw-rw---- 1 root sdcard_rw  200 2024-03-01 10:15 tools.bas
+)";
+
+TEST(RecursiveListing, CutsTheRootAndroidSubtreeAndKeepsBlanksInNames) {
+    const Files expected = {
+        "nuv-basic/",
+        "nuv-basic/source/",
+        "notes.txt",
+        "nuv-basic/Android/kept.txt",
+        "nuv-basic/source/my game.bas",
+        "nuv-basic/source/tools.bas",
+    };
+    for (const std::string& text : {std::string(kToyboxListing), crlf(kToyboxListing)}) {
+        Files files;
+        parseRecursiveListing(text, "/sdcard/", files);
+        EXPECT_EQ(files, expected);
+    }
+}
+
+TEST(RecursiveListing, ReadsTheOlderLongFormAndAppendsToWhatIsThere) {
+    // Older devices: no link count, no size for folders, no "total" lines.
+    const char* text = "\n/mnt/sdcard/:\r\n"
+                       "drwxrwxr-x system   sdcard_rw          2012-05-01 09:30 nuv-basic\r\n"
+                       "drwxrwxr-x system   sdcard_rw          2012-05-01 09:30 Android\r\n"
+                       "\r\n"
+                       "/mnt/sdcard//Android:\r\n"
+                       "-rwxrwxr-x system   sdcard_rw       42 2012-05-01 09:30 hidden\r\n"
+                       "\r\n"
+                       "/mnt/sdcard//nuv-basic:\r\n"
+                       "drwxrwxr-x system   sdcard_rw          2012-05-01 09:30 data\r\n"
+                       "-rwxrwxr-x system   sdcard_rw      512 2012-05-01 09:30 a  b.bas\r\n"
+                       "\r\n"
+                       "/mnt/sdcard//nuv-basic/data:\r\n"
+                       "ls: /mnt/sdcard//nuv-basic/data/x: Permission denied\r\n\r\n\r\n";
+    Files files = {"earlier/"};
+    parseRecursiveListing(text, "/mnt/sdcard/", files);
+    EXPECT_EQ(files, (Files{"earlier/", "nuv-basic/", "nuv-basic/data/", "nuv-basic/a  b.bas"}));
+}
+
+TEST(RecursiveListing, ParsesNothingFromEmptyOrHeaderlessText) {
+    for (const char* text : {"", "\r\n\r\n", ":\n-rw-rw---- 1 r r 1 2024-03-01 10:15 x\n",
+                             "error: no devices/emulators found"}) {
+        Files files;
+        parseRecursiveListing(text, "/sdcard/", files);
+        EXPECT_TRUE(files.empty()) << text;
+    }
+}
+
+// Whoever answers for the device writes the listing; none of these entries
+// may name a place outside the home directory.
+TEST(RecursiveListing, DropsEntriesThatWouldLeaveTheHomeDirectory) {
+    const char* text = R"(/sdcard/:
+drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 ..
+drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 nuv-basic
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 ..\..\evil.bat
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 C:\evil.bat
+
+/sdcard//../../../etc:
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 passwd
+
+/etc:
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 shadow
+
+/sdcard//nuv-basic:
+drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 ..
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 ok.bas
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 x/../../up.bas
+
+/sdcard//nuv-basic/..:
+-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 sibling.bas
+)";
+    Files files;
+    parseRecursiveListing(text, "/sdcard/", files);
+    EXPECT_EQ(files, (Files{"nuv-basic/", "nuv-basic/ok.bas"}));
+}
+
+TEST(PlainList, KeepsOrderSkipsRepeatsAndEmptyLinesAndUnsafePaths) {
+    Files files;
+    parsePlainList("nuv-basic/\nnuv-basic/source/\n\nnuv-basic/source/a b.bas\nnuv-basic/\n"
+                   "../outside.bas\n/etc/passwd\nnuv-basic\\..\\x\nD:/x\nnuv-basic/../../y\n"
+                   "nuv-basic/data/..a\n",
+                   files);
+    EXPECT_EQ(files, (Files{"nuv-basic/", "nuv-basic/source/", "nuv-basic/source/a b.bas",
+                            "nuv-basic/data/..a"}));
+}
+
+TEST(SafeRelativePath, TableOfPaths) {
+    struct Case {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"nuv-basic/source/x.bas", true}, {"a..b/c", true},   {"folder/", true},
+        {"", false},                      {"/abs", false},    {"..", false},
+        {"../x", false},                  {"a/../b", false},  {"a/..", false},
+        {"a\\b", false},                  {"C:x", false},     {"a/C:/b", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+} // namespace
+} // namespace tansy
