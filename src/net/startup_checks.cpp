@@ -1,5 +1,6 @@
 #include "net/startup_checks.h"
 
+#include "app/install_layout.h"
 #include "common/md5.h"
 #include "net/addresses.h"
 #include "net/base_apk_version.h"
@@ -57,7 +58,7 @@ ChecksOutcome offerUpdate(const CheckServices& s, const CheckContext& c, long lo
     const std::string folder = testMode ? kTestSubfolder : "";
     DescriptorReading reading =
         readUpdateDescriptor(s.downloadToText(kUpdateDescriptorBase + folder + kDescriptorFile));
-    if (!updateOffered(reading, kOwnVersion, testMode)) return ChecksOutcome::Passed;
+    if (!updateOffered(reading, kProgramVersion, testMode)) return ChecksOutcome::Passed;
     const UpdateInfo& info = reading.info;
 
     std::string text = s.label(kLabelUpdateAvailable) + "\r" +

@@ -35,8 +35,9 @@ struct CheckServices {
     // The shell's "open" verb in a normal window (web pages and the updater).
     std::function<bool(const std::string& file, const std::string& parameters)> shellOpen;
     // Console tools (an empty folder means TEMP) and the pause.
-    std::function<void(const std::string& command, const std::string& folder)> run;
-    std::function<std::string(const std::string& command, const std::string& folder)> runCaptured;
+    // The commands are fixed texts of our own.
+    std::function<void(const char* command, const std::string& folder)> run;
+    std::function<std::string(const char* command, const std::string& folder)> runCaptured;
     std::function<void(int milliseconds)> pumpWait;
     std::function<long long()> nowMs;
     std::function<LocalTime()> localTime;

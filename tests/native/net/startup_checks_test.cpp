@@ -77,14 +77,14 @@ struct FakeWorld {
             opened.emplace_back(file, params);
             return true;
         };
-        s.run = [this](const std::string& command, const std::string& folder) {
-            commands.push_back(command + " @ " + folder);
-            if (command == "apktool d Basic.apk" && !manifest.empty())
+        s.run = [this](const char* command, const std::string& folder) {
+            commands.push_back(command + std::string(" @ ") + folder);
+            if (command == std::string("apktool d Basic.apk") && !manifest.empty())
                 files[folder + "Basic\\AndroidManifest.xml"] = manifest;
         };
-        s.runCaptured = [this](const std::string& command, const std::string& folder) {
-            commands.push_back(command + " @ " + folder);
-            return command == "java -version" ? javaOutput : std::string();
+        s.runCaptured = [this](const char* command, const std::string& folder) {
+            commands.push_back(command + std::string(" @ ") + folder);
+            return command == std::string("java -version") ? javaOutput : std::string();
         };
         s.pumpWait = [this](int ms) { now += ms; };
         s.nowMs = [this] { return now; };

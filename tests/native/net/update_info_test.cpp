@@ -1,3 +1,4 @@
+#include "app/install_layout.h"
 #include "net/update_info.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,11 @@ TEST(UpdateDescriptor, OfferFollowsVersionAndTestMode) {
     DescriptorReading same = readUpdateDescriptor("v2016-07-27;0;1;X");
     DescriptorReading html = readUpdateDescriptor("<html>");
     DescriptorReading none = readUpdateDescriptor("");
-    EXPECT_TRUE(updateOffered(later, kOwnVersion, false));
-    EXPECT_FALSE(updateOffered(same, kOwnVersion, false));
-    EXPECT_TRUE(updateOffered(same, kOwnVersion, true));
-    EXPECT_FALSE(updateOffered(html, kOwnVersion, true));
-    EXPECT_FALSE(updateOffered(none, kOwnVersion, true));
+    EXPECT_TRUE(updateOffered(later, kProgramVersion, false));
+    EXPECT_FALSE(updateOffered(same, kProgramVersion, false));
+    EXPECT_TRUE(updateOffered(same, kProgramVersion, true));
+    EXPECT_FALSE(updateOffered(html, kProgramVersion, true));
+    EXPECT_FALSE(updateOffered(none, kProgramVersion, true));
 }
 
 TEST(UpdateDescriptor, TestSwitchIsExactButCaseBlind) {
