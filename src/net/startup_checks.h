@@ -81,3 +81,11 @@ std::string updaterPath(const CheckContext& context);
 std::string updaterInfoPath(const CheckContext& context);
 
 } // namespace tansy
+
+namespace tansy {
+
+// The program's arguments: its command line without the program's own name
+// (quoted or not) and the blanks after it.
+std::string programArguments(std::string_view commandLine);
+
+} // namespace tansy

@@ -72,3 +72,20 @@ TEST(UpdateDescriptor, TestSwitchIsExactButCaseBlind) {
 
 } // namespace
 } // namespace tansy
+
+#include "net/startup_checks.h"
+
+namespace tansy {
+namespace {
+
+TEST(ProgramArguments, FollowTheProgramName) {
+    EXPECT_EQ(programArguments("\"C:\\Program Files\\Tansy\\TansyAPK.exe\" -testupdate"), "-testupdate");
+    EXPECT_EQ(programArguments("TansyAPK.exe   -TestUpdate"), "-TestUpdate");
+    EXPECT_EQ(programArguments("TansyAPK.exe"), "");
+    EXPECT_EQ(programArguments("\"C:\\a b\\T.exe\""), "");
+    EXPECT_EQ(programArguments("T.exe -testupdate "), "-testupdate ");
+    EXPECT_EQ(programArguments(""), "");
+}
+
+} // namespace
+} // namespace tansy
