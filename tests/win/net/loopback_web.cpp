@@ -89,7 +89,7 @@ LoopbackWeb::LoopbackWeb() {
 
 bool LoopbackWeb::makeCertificate() {
     DeleteFileA((base_ + "cert.pem").c_str());
-    std::string args = "req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + unixBase_ +
+    std::string args = "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " + unixBase_ +
                        "key.pem -out " + unixBase_ +
                        "cert.pem -subj /CN=update.example.com -addext "
                        "subjectAltName=DNS:update.example.com,DNS:nuv.example.com -addext "
@@ -160,7 +160,8 @@ bool LoopbackWeb::start() {
                        "}\n";
     writeWholeFile(base_ + "nginx.conf", conf);
     DeleteFileA((base_ + "nginx.pid").c_str());
-    runLinuxProgram(kNginx, "-p " + b + " -c " + b + "nginx.conf", base_ + "nginx.pid",
+    runLinuxProgram(kNginx, "-p " + b + " -e " + b + "logs/error.log -c " + b + "nginx.conf",
+                    base_ + "nginx.pid",
                     kStartLimitMs);
     for (int waited = 0; waited < kStartLimitMs; waited += 100) {
         if (portAnswers("127.0.0.1", 80) && portAnswers("127.0.0.1", 443)) return true;
@@ -192,7 +193,9 @@ void LoopbackWeb::stop() {
     running_ = false;
     trustCertificate(false);
     std::string pid = base_ + "nginx.pid";
-    runLinuxProgram(kNginx, "-p " + unixBase_ + " -c " + unixBase_ + "nginx.conf -s stop",
+    runLinuxProgram(kNginx,
+                    "-p " + unixBase_ + " -e " + unixBase_ + "logs/error.log -c " + unixBase_ +
+                        "nginx.conf -s stop",
                     base_ + "stopped.none", 0);
     for (int waited = 0; waited < kStartLimitMs && fileExists(pid); waited += 100) Sleep(100);
 }
