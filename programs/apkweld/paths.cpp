@@ -1,0 +1,105 @@
+#include "paths.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace apkweld {
+
+fs::path scriptPath(const std::string &text) {
+    std::string s = text;
+    for (char &c : s)
+        if (c == '\\') c = '/';
+    return fs::u8path(s);
+}
+
+bool isAbsoluteScriptPath(const std::string &t) {
+    if (!t.empty() && (t[0] == '/' || t[0] == '\\')) return true;
+    return t.size() >= 2 && t[1] == ':' &&
+           ((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= 'a' && t[0] <= 'z'));
+}
+
+fs::path resolveSource(const std::string &localFolder, const std::string &text) {
+    if (isAbsoluteScriptPath(text) || localFolder.empty()) return scriptPath(text);
+    return scriptPath(localFolder) / scriptPath(text);
+}
+
+bool packagePath(const fs::path &root, const std::string &text, fs::path &out) {
+    if (text.empty() || isAbsoluteScriptPath(text)) return false;
+    fs::path rel = scriptPath(text);
+    for (const auto &part : rel)
+        if (part == "..") return false;
+    out = root / rel;
+    return true;
+}
+
+std::string displayPath(const fs::path &p) {
+    auto u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+bool readFile(const fs::path &p, std::string &out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !in.bad();
+}
+
+bool writeFile(const fs::path &p, const std::string &data) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    return !out.fail();
+}
+
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
+fs::path temporaryFolder() {
+#ifdef _WIN32
+    for (const wchar_t *name : {L"TEMP", L"TMP"}) {
+        const wchar_t *v = _wgetenv(name);
+        if (v && *v) return fs::path(v);
+    }
+#endif
+    for (const char *name : {"TEMP", "TMP", "TMPDIR"}) {
+        const char *v = std::getenv(name);
+        if (v && *v) return fs::u8path(v);
+    }
+    std::error_code ec;
+    fs::path p = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : p;
+}
+
+bool createWorkFolder(const std::string &stamp, fs::path &out) {
+    fs::path temp = temporaryFolder();
+    for (int n = 1; n < 100; ++n) {
+        // The name keeps a dot after the stamp so that the wizard's search
+        // pattern (first 12 characters, "??.*") finds it.
+        std::string name = stamp + (n == 1 ? ".apkweld" : ".apkweld-" + std::to_string(n));
+        std::error_code ec;
+        if (fs::create_directory(temp / name, ec) && !ec) {
+            out = temp / name;
+            return true;
+        }
+        if (!fs::exists(temp / name)) return false; // not a name clash: give up
+    }
+    return false;
+}
+
+} // namespace apkweld
