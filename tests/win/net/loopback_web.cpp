@@ -78,13 +78,13 @@ LoopbackWeb& LoopbackWeb::instance() {
         ::testing::AddGlobalTestEnvironment(new StopAtEnd);
         return new LoopbackWeb;
     }();
+    if (!web->running_ && web->failure_.empty()) web->running_ = web->start();
     return *web;
 }
 
 LoopbackWeb::LoopbackWeb() {
     unixBase_ = std::string(TANSY_BINARY_DIR) + "/nginx-test/";
     base_ = windowsPathOf(unixBase_);
-    running_ = start();
 }
 
 bool LoopbackWeb::makeCertificate() {
@@ -202,7 +202,8 @@ void LoopbackWeb::stop() {
 
 //--- the byte-level server ---------------------------------------------------
 
-RawServer::RawServer(Reply mode, std::string reply) : mode_(mode), reply_(std::move(reply)) {
+RawServer::RawServer(Reply mode, std::string reply, int holdMs)
+    : mode_(mode), reply_(std::move(reply)), holdMs_(holdMs) {
     static WinsockForTests winsock;
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     BOOL reuse = TRUE;
@@ -259,6 +260,7 @@ DWORD WINAPI RawServer::serve(void* parameter) {
                 if (n <= 0) break;
                 sent += static_cast<size_t>(n);
             }
+            Sleep(static_cast<DWORD>(self->holdMs_));
         } else {
             while (!self->stopping_) Sleep(50);
         }
