@@ -25,11 +25,4 @@ bool storeFileBytes(const std::string& path, std::string_view bytes) {
     return ok;
 }
 
-bool fileExists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
 } // namespace tansy

@@ -2,6 +2,8 @@
 // keeps (settings, window position, language test file).
 #pragma once
 
+#include "platform/files.h" // fileExists: one definition for the whole program
+
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,5 @@ namespace tansy {
 bool loadFileBytes(const std::string& path, std::string& out);
 // Creates or overwrites the file; false when it cannot be written.
 bool storeFileBytes(const std::string& path, std::string_view bytes);
-bool fileExists(const std::string& path);
 
 } // namespace tansy
