@@ -17,3 +17,5 @@ set(TANSY_RC ${CMAKE_SOURCE_DIR}/resources/tansy.rc)
 set_source_files_properties(${TANSY_RC} PROPERTIES
   OBJECT_DEPENDS "${TANSY_ART_DIR}/stamp;${TANSY_LANG_FILES};${CMAKE_SOURCE_DIR}/resources/tansy.manifest")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${TANSY_ART_DIR} -I ${CMAKE_SOURCE_DIR}/resources")
+
+include(${CMAKE_SOURCE_DIR}/resources/base_apk.cmake)

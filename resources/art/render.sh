@@ -1,56 +1,64 @@
 #!/usr/bin/env bash
-# Draws every picture of the program into the folder given as $1.
-# Placeholder stage: plain tiles of the right names, sizes and colour depths.
+# Draws every picture of the program into the folder given as $1: the
+# bitmaps NAME.bmp (BMP3, 8-bit palette or 24-bit as listed), the program
+# icon aico.ico (16, 32 and 48 pixels) and powered.jpg.
+#
+# draw.py writes one SVG per picture; rsvg-convert renders it at its exact
+# size and ImageMagick writes the file the resource script takes. The result
+# depends only on the sources here and the Quicksand font.
 set -euo pipefail
-out=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=${1:?usage: render.sh OUTDIR}
 mkdir -p "$out"
-# name width height depth(8|24)
-while read -r name w h depth; do
-  [ -n "$name" ] || continue
-  if [ "$depth" = 8 ]; then type=(-type palette -colors 256); else type=(-type truecolor); fi
-  convert -size "${w}x${h}" xc:'#e8f0e8' "${type[@]}" "BMP3:$out/$name.bmp"
-done <<'LIST'
-NEWP 84 84 8
-ICO72 72 72 24
-DEL 13 13 24
-FONTDECR 14 14 24
-FONTINCR 20 20 24
-DONATE 147 47 8
-TMR 9 14 24
-LNG 24 24 8
-SPLASH 640 400 8
-GEAR1 100 62 8
-GEAR2 100 62 8
-GEAR3 100 62 8
-GEAR4 100 62 8
-GEAR5 100 62 8
-GEAR6 100 62 8
-USB_C1 49 49 24
-USB_C2 49 49 24
-WIF0 58 32 8
-WIF1 58 32 8
-WIF2 58 32 8
-WIF3 58 32 8
-WIF4 58 32 8
-WAV1 19 32 8
-WAV2 19 32 8
-WAV3 19 32 8
-WAV4 19 32 8
-WAV5 19 32 8
-WAV6 19 32 8
-WAV7 19 32 8
-PC 150 150 24
-PHONE 75 150 24
-WHAT 75 150 24
-INST0 110 110 8
-INST1 110 110 8
-INST2 110 110 8
-INST3 110 110 8
-APKOK 110 110 24
-APKKO 110 110 24
-FILE 16 16 24
-FOLDER 16 16 24
-LIST
-for s in 16 32 48; do convert -size ${s}x${s} xc:'#3a7a3a' "PNG32:$out/aico$s.png"; done
-convert "$out/aico16.png" "$out/aico32.png" "$out/aico48.png" "$out/aico.ico"
-convert -size 660x660 xc:white -quality 90 "$out/powered.jpg"
+work="$out/svg"
+rm -rf "$work"
+
+# Without the font rsvg-convert silently falls back to another one and the
+# texts change shape; better to stop here.
+if ! fc-list 'Quicksand:style=Bold' | grep -q .; then
+  echo "render.sh: the Quicksand font is missing (Debian package fonts-quicksand)" >&2
+  exit 1
+fi
+
+PYTHONDONTWRITEBYTECODE=1 python3 -B "$here/draw.py" "$work"
+
+# One picture: NAME WIDTH HEIGHT KIND (8, 24, icon or jpeg).
+render_one() {
+  local out=$1 work=$2 name=$3 w=$4 h=$5 kind=$6
+  rsvg-convert -w "$w" -h "$h" -o "$work/$name.png" "$work/$name.svg"
+  local flat=(-background white -alpha remove -alpha off)
+  case "$kind" in
+    8)
+      # Quantising may nudge the white of the background to a near-white;
+      # the pictures sit on white windows, so snap it back.
+      convert "$work/$name.png" "${flat[@]}" +dither -colors 256 \
+        -fuzz 1.2% -fill white -opaque white -type palette "BMP3:$out/$name.bmp" ;;
+    24)
+      convert "$work/$name.png" "${flat[@]}" -type truecolor "BMP3:$out/$name.bmp" ;;
+    icon) ;;
+    jpeg)
+      convert "$work/$name.png" "${flat[@]}" -strip -quality 92 -sampling-factor 4:4:4 \
+        "$out/$name.jpg" ;;
+    *) echo "render.sh: unknown kind $kind for $name" >&2; return 1 ;;
+  esac
+}
+export -f render_one
+# The pictures are small: one thread per convert, one convert per core.
+export MAGICK_THREAD_LIMIT=1
+
+xargs -P "$(nproc)" -L 1 bash -c 'render_one "$@"' _ "$out" "$work" <"$work/list.txt"
+
+convert "$work/aico16.png" "$work/aico32.png" "$work/aico48.png" "$out/aico.ico"
+
+# Every bitmap must have the size and colour depth the program expects.
+bad=0
+while read -r name w h kind; do
+  case "$kind" in 8 | 24) ;; *) continue ;; esac
+  f="$out/$name.bmp"
+  read -r bw bh bpp < <(od -An -tu4 -j18 -N8 "$f" | tr '\n' ' '; od -An -tu2 -j28 -N2 "$f")
+  if [ "$bw $bh $bpp" != "$w $h $kind" ]; then
+    echo "render.sh: $name.bmp is ${bw}x${bh}x${bpp}, expected ${w}x${h}x${kind}" >&2
+    bad=1
+  fi
+done <"$work/list.txt"
+exit $bad

@@ -35,10 +35,13 @@ std::vector<std::string> permissionNames;
 
 void loadPermissionNames() {
     permissionNames.clear();
-    for (int row = 0; row < kPermissionCount; ++row) permissionNames.push_back(permissionNameOf(row));
+    for (int row = 0; row < kPermissionCount; ++row)
+        permissionNames.push_back(permissionNameOf(row));
 }
 
-std::string permissionNameOf(int row) { return std::string(kPermissionTable[row] + 3); }
+std::string permissionNameOf(int row) {
+    return std::string(kPermissionTable[row] + 3);
+}
 
 namespace {
 
@@ -50,14 +53,14 @@ struct KeywordRow {
 // Rows 17 (ACCESS_NETWORK_STATE) and 20 (CHANGE_WIFI_STATE) are the user's
 // choice alone: no command gives them away.
 const KeywordRow kStatementKeywords[] = {
-    {"STT.", {1, 11}},         {"TTS.", {1}},          {"EMAIL.SEND", {1}},
-    {"FTP.", {1}},             {"GRABFILE", {1}},      {"GRABURL", {1}},
-    {"HTTP.POST", {1}},        {"SOCKET.", {1}},       {"HTML.", {1}},
-    {"GPS.", {2, 3, 4, 5}},    {"VIBRATE", {6}},       {"WAKELOCK", {7}},
-    {"GR.CAMERA.", {8}},       {"BT.", {9, 10}},       {"ONBTREADREADY", {9, 10}},
-    {"PHONE.", {12}},          {"MYPHONENUMBER", {12}}, {"DEVICE", {12, 4, 5}},
-    {"SMS.READ", {13}},        {"SMS.SEND", {14}},     {"SMS.RCV.", {15}},
-    {"PHONE.CALL", {16}},      {"DUMPSYS", {18}},      {"WIFI.INFO", {19}},
+    {"STT.", {1, 11}},      {"TTS.", {1}},           {"EMAIL.SEND", {1}},
+    {"FTP.", {1}},          {"GRABFILE", {1}},       {"GRABURL", {1}},
+    {"HTTP.POST", {1}},     {"SOCKET.", {1}},        {"HTML.", {1}},
+    {"GPS.", {2, 3, 4, 5}}, {"VIBRATE", {6}},        {"WAKELOCK", {7}},
+    {"GR.CAMERA.", {8}},    {"BT.", {9, 10}},        {"ONBTREADREADY", {9, 10}},
+    {"PHONE.", {12}},       {"MYPHONENUMBER", {12}}, {"DEVICE", {12, 4, 5}},
+    {"SMS.READ", {13}},     {"SMS.SEND", {14}},      {"SMS.RCV.", {15}},
+    {"PHONE.CALL", {16}},   {"DUMPSYS", {18}},       {"WIFI.INFO", {19}},
 };
 
 // Every statement of the program starts a line afterwards. Colons inside
@@ -66,8 +69,10 @@ std::string normaliseStatements(std::string_view upperText) {
     std::string text = replaceAll(upperText, "\r\n", "\n");
     text = replaceAll(text, ":", "\n");
     // Tabs go before blanks: a line indented by a blank then a tab keeps it.
-    while (text.find("\n\t") != std::string::npos) text = replaceAll(text, "\n\t", "\n");
-    while (text.find("\n ") != std::string::npos) text = replaceAll(text, "\n ", "\n");
+    while (text.find("\n\t") != std::string::npos)
+        text = replaceAll(text, "\n\t", "\n");
+    while (text.find("\n ") != std::string::npos)
+        text = replaceAll(text, "\n ", "\n");
     return text;
 }
 
@@ -83,7 +88,8 @@ std::vector<bool> permissionsNeededBy(std::string_view programText) {
     const std::string text = normaliseStatements(ansiUpper(programText));
     for (const KeywordRow& k : kStatementKeywords)
         if (startsAStatement(text, k.keyword))
-            for (int row : k.rows) flags[static_cast<size_t>(row)] = true;
+            for (int row : k.rows)
+                flags[static_cast<size_t>(row)] = true;
     if (text.find("VERSION$") != std::string::npos) flags[12] = true;
     return flags;
 }
@@ -93,7 +99,7 @@ void detectPermissions(Project& project, const std::string& path) {
     if (path.empty()) {
         project.sourceAnalysed = false;
     } else {
-        if (fileExists(path)) readWholeFile(path, text);
+        if (files::fileExists(path)) files::readWholeFile(path, text);
         project.sourceAnalysed = true;
     }
     const std::vector<bool> flags = permissionsNeededBy(text);

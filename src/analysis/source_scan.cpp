@@ -31,7 +31,9 @@ long findEntry(const std::vector<std::string>& list, const std::string& entry) {
     return -1;
 }
 
-void setFlag(Project& project, LongField field) { project.app.setValue(field, 1); }
+void setFlag(Project& project, LongField field) {
+    project.app.setValue(field, 1);
+}
 
 } // namespace
 
@@ -48,7 +50,7 @@ void analyseMainProgram(Project& project, const ScanFolders& folders) {
         for (const std::string& element : *project.projectFiles) {
             if (!startsWith(element, "1")) continue;
             setFlag(project, endsWith(ansiLower(element), ".db") ? ProjectApp::createDatabaseDir
-                                                                : ProjectApp::createDataDir);
+                                                                 : ProjectApp::createDataDir);
         }
     }
     detectPermissions(project, mainProgramFile(project, folders));
@@ -56,7 +58,7 @@ void analyseMainProgram(Project& project, const ScanFolders& folders) {
 
 void detectStorageFolders(Project& project, const ScanFolders& folders) {
     std::string text;
-    if (!readWholeFile(mainProgramFile(project, folders), text)) return;
+    if (!files::readWholeFile(mainProgramFile(project, folders), text)) return;
     text = ansiLower(text);
     for (const char* writer :
          {"text.write", "byte.write", "byte.copy", "console.save", "gr.camera.autoshoot"}) {
@@ -71,7 +73,7 @@ void detectStorageFolders(Project& project, const ScanFolders& folders) {
 void adaptCompanionLibrary(Project& project, const ScanFolders& folders,
                            const std::string& programPath) {
     std::string text;
-    if (!readWholeFile(programPath, text)) return;
+    if (!files::readWholeFile(programPath, text)) return;
     const std::string lower = ansiLower(text);
 
     size_t mention = lower.find(" hx.bas");
@@ -85,9 +87,10 @@ void adaptCompanionLibrary(Project& project, const ScanFolders& folders,
     const std::string statement = text.substr(include, lineEnd - include);
     // Through a temporary file and a rename: a failed write keeps the
     // user's program as it was.
-    replaceFileContent(programPath, replaceAll(text, statement, "INCLUDE \"HX.bas\""));
+    files::replaceFileContent(programPath, replaceAll(text, statement, "INCLUDE \"HX.bas\""));
 
-    for (const char* file : kCompanionWebFiles) addDataResource(project, folders, file);
+    for (const char* file : kCompanionWebFiles)
+        addDataResource(project, folders, file);
 }
 
 void addDataResource(Project& project, const ScanFolders& folders, const std::string& fileName) {
@@ -108,18 +111,18 @@ void addDataResource(Project& project, const ScanFolders& folders, const std::st
     }
 
     const std::string nuvBasicData = folders.homeDirectory + "nuv-basic\\data\\";
-    if (fileExists(nuvBasicData + fileName)) {
+    if (files::fileExists(nuvBasicData + fileName)) {
         list.push_back("1" + inNuvBasic);
         return;
     }
-    if (fileExists(folders.homeDirectory + appFolder + "\\data\\" + fileName)) {
+    if (files::fileExists(folders.homeDirectory + appFolder + "\\data\\" + fileName)) {
         list.push_back("1" + inAppFolder);
         return;
     }
     // A program of sources only has no data folder yet; without it the copy
     // would fail and the build would miss the file.
-    createFolders(nuvBasicData);
-    copyWholeFile(folders.toolsFolder + fileName, nuvBasicData + fileName);
+    files::createFolders(nuvBasicData);
+    files::copyWholeFile(folders.toolsFolder + fileName, nuvBasicData + fileName);
     list.push_back("1" + inNuvBasic);
 }
 

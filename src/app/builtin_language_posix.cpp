@@ -1,6 +1,6 @@
 #include "app/builtin_language.h"
 
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "common/text.h"
 
 namespace tansy {
@@ -8,12 +8,14 @@ namespace {
 std::string gFolder;
 }
 
-void setBuiltInLanguageFolder(std::string folder) { gFolder = std::move(folder); }
+void setBuiltInLanguageFolder(std::string folder) {
+    gFolder = std::move(folder);
+}
 
 std::string builtInLanguageFile(std::string_view code) {
     std::string bytes;
     if (gFolder.empty() || code.size() != 2) return bytes;
-    loadFileBytes(gFolder + "/" + ansiLower(code) + ".xml", bytes);
+    readWholeFile(gFolder + "/" + ansiLower(code) + ".xml", bytes);
     return bytes;
 }
 

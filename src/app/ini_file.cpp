@@ -1,6 +1,6 @@
 #include "app/ini_file.h"
 
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "common/text.h"
 
 #include <vector>
@@ -14,7 +14,8 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        std::string_view line = text.substr(pos, (end == std::string_view::npos ? text.size() : end) - pos);
+        std::string_view line =
+            text.substr(pos, (end == std::string_view::npos ? text.size() : end) - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         pos = next;
@@ -23,12 +24,16 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 std::string_view trimSpace(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
-bool sameName(std::string_view a, std::string_view b) { return ansiLower(a) == ansiLower(b); }
+bool sameName(std::string_view a, std::string_view b) {
+    return ansiLower(a) == ansiLower(b);
+}
 
 // The section name of a "[name]" line, or nothing for any other line.
 std::optional<std::string_view> sectionOf(std::string_view line) {
@@ -68,7 +73,8 @@ std::optional<std::string> readIniValue(std::string_view iniText, std::string_vi
 std::string setIniValue(std::string_view iniText, std::string_view section, std::string_view key,
                         std::string_view value) {
     std::vector<std::string> lines;
-    for (std::string_view l : splitLines(iniText)) lines.emplace_back(l);
+    for (std::string_view l : splitLines(iniText))
+        lines.emplace_back(l);
 
     // Only the first section of that name is written to, as readers take
     // the first match too.
@@ -96,18 +102,22 @@ std::string setIniValue(std::string_view iniText, std::string_view section, std:
             }
             if (!trimSpace(lines[i]).empty()) lastEntry = i;
         }
-        if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastEntry + 1), entry);
+        if (!replaced)
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastEntry + 1), entry);
     }
     std::string out;
-    for (const std::string& l : lines) out += l + "\r\n";
+    for (const std::string& l : lines)
+        out += l + "\r\n";
     return out;
 }
 
 bool writeIniValue(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view value) {
     std::string text;
-    loadFileBytes(path, text); // a missing file starts empty
-    return storeFileBytes(path, setIniValue(text, section, key, value));
+    // A missing file starts empty; one that exists but cannot be read is left
+    // alone rather than replaced by a file holding only this key.
+    if (!readWholeFile(path, text) && fileExists(path)) return false;
+    return replaceFileContent(path, setIniValue(text, section, key, value));
 }
 
 } // namespace tansy

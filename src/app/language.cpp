@@ -1,7 +1,7 @@
 #include "app/language.h"
 
 #include "app/builtin_language.h"
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "app/install_layout.h"
 #include "app/xml_scan.h"
 #include "platform/codepage.h"
@@ -40,7 +40,9 @@ std::string labelTextIn(std::string_view screenText, int n) {
     return xmlElementText(screenText, "label id=\"" + std::to_string(n) + "\"");
 }
 
-std::string labelText(int n) { return labelTextIn(languagePack().screenText, n); }
+std::string labelText(int n) {
+    return labelTextIn(languagePack().screenText, n);
+}
 
 std::string screenTextIn(std::string_view languageText, int screen) {
     return xmlElementText(languageText, "screen id=\"" + std::to_string(screen) + "\"");
@@ -54,7 +56,8 @@ void loadScreenText(int screen) {
 std::array<std::string, 8> readButtonCaptions(std::string_view languageText) {
     std::array<std::string, 8> captions;
     for (std::size_t i = 0; i < kButtonIds.size(); ++i) {
-        captions[i] = xmlElementText(languageText, "button id=\"" + std::string(kButtonIds[i]) + "\"");
+        captions[i] =
+            xmlElementText(languageText, "button id=\"" + std::string(kButtonIds[i]) + "\"");
     }
     return captions;
 }
@@ -62,7 +65,7 @@ std::array<std::string, 8> readButtonCaptions(std::string_view languageText) {
 TestLanguage readTestLanguage(const std::string& installFolder) {
     TestLanguage test;
     std::string bytes;
-    if (!loadFileBytes(installFolder + kTestLanguageFileName, bytes)) return test;
+    if (!readWholeFile(installFolder + kTestLanguageFileName, bytes)) return test;
     test.present = true;
     test.text = utf8ToAnsi(bytes);
     test.code = xmlAttribute(test.text, "code").substr(0, 2);

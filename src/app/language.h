@@ -54,10 +54,8 @@ TestLanguage readTestLanguage(const std::string& installFolder);
 // Loads the active text for a code (built-in resource, else the test file
 // beside the program) and re-reads the button captions.
 void loadLanguage(std::string_view code);
-// Hands the captions to the message box; the Windows build fills its
-// captions, the native build keeps the last ones for the tests.
+// Hands the captions (in kButtonIds order) to the message box.
 void applyButtonCaptions(const std::array<std::string, 8>& captions);
-const std::array<std::string, 8>& lastAppliedButtonCaptions();
 
 // What a pick from the language menu does: nothing (no pick, the current
 // language again, an unknown number) or a switch to newCode.

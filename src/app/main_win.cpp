@@ -1,7 +1,8 @@
 // Process entry of Tansy APK.
+#include "app/startup_win.h"
+
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    MessageBoxA(nullptr, "Tansy APK", "Tansy APK", MB_OK);
-    return 0;
+    return tansy::runProgram(tansy::processStartupOptions());
 }

@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "app/ini_file.h"
 #include "app/install_layout.h"
 #include "common/text.h"
@@ -22,8 +22,10 @@ std::string valueOf(std::string_view iniText, std::string_view key) {
 }
 
 std::string_view trimLine(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -88,7 +90,7 @@ Settings parseSettings(std::string_view iniText) {
 
 Settings loadSettings(const std::string& iniPath) {
     std::string text;
-    loadFileBytes(iniPath, text); // unreadable: empty text, so the defaults
+    readWholeFile(iniPath, text); // unreadable: empty text, so the defaults
     return parseSettings(text);
 }
 
@@ -96,7 +98,9 @@ void writeSetting(std::string_view key, std::string_view value) {
     writeIniValue(installLayout().iniPath, kSection, key, value);
 }
 
-void writeSetting(std::string_view key, int value) { writeSetting(key, std::to_string(value)); }
+void writeSetting(std::string_view key, int value) {
+    writeSetting(key, std::to_string(value));
+}
 
 std::string formatPositionFile(WindowPosition position) {
     return std::to_string(position.left) + "\r\n" + std::to_string(position.top) + "\r\n";

@@ -11,7 +11,7 @@ namespace {
 
 // Collects the script's lines: tabs, text, CR LF.
 class ScriptLines {
-public:
+  public:
     void add(int tabs, std::string_view text) {
         out_.append(static_cast<size_t>(tabs), '\t');
         out_.append(text);
@@ -20,7 +20,7 @@ public:
     void blank() { out_.append("\r\n"); }
     std::string take() { return std::move(out_); }
 
-private:
+  private:
     std::string out_;
 };
 
@@ -46,7 +46,9 @@ const char* faceName(int32_t typeface) {
 }
 
 // Shorthands for the line texts: an escaped value, a string value setter.
-std::string v(std::string_view value) { return escapeXml(value); }
+std::string v(std::string_view value) {
+    return escapeXml(value);
+}
 
 std::string setValue(std::string_view name, std::string_view value) {
     return "<set_xml_value name=\"" + std::string(name) + "\" value=\"" + v(value) + "\" />";
@@ -124,8 +126,8 @@ void addValues(ScriptLines& s, const Project& project) {
     s.add(1, "<modify_xml_values type=\"bool\">");
     s.add(2, setValue("is_apk", "true"));
     s.add(2, setValue("apk_create_data_dir", boolText(app.value(ProjectApp::createDataDir))));
-    s.add(2, setValue("apk_create_database_dir",
-                      boolText(app.value(ProjectApp::createDatabaseDir))));
+    s.add(2,
+          setValue("apk_create_database_dir", boolText(app.value(ProjectApp::createDatabaseDir))));
     s.add(2, setValue("apk_programs_encrypted", boolText(app.value(ProjectApp::encryptSources))));
     if (advanced)
         s.add(2, setValue("splash_display", boolText(app.value(ProjectApp::splashDisplay))));
@@ -137,7 +139,8 @@ void addValues(ScriptLines& s, const Project& project) {
         s.add(1, "<!-- List resources to be copied to SD-Card at startup -->");
         s.add(1, "<modify_xml_values type=\"array\">");
         s.add(2, "<set_xml_value name=\"load_file_names\">");
-        for (const std::string& name : names) s.add(3, "<item>" + v(name) + "</item>");
+        for (const std::string& name : names)
+            s.add(3, "<item>" + v(name) + "</item>");
         s.add(2, "</set_xml_value>");
         s.add(1, "</modify_xml_values>");
         s.blank();
@@ -242,12 +245,23 @@ std::string escapeXml(std::string_view value, XmlQuote quote) {
     out.reserve(value.size());
     for (char c : value) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += quote == XmlQuote::singleQuote ? "&apos;" : "'"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += quote == XmlQuote::singleQuote ? "&apos;" : "'";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -300,8 +314,10 @@ std::string composeBuildScript(const Project& project, const ScriptFolders& fold
 bool writeBuildScript(const Project& project, const ScriptFolders& folders,
                       const std::string& path) {
     // The tool needs a file to copy even when the app shows no splash.
-    if (project.app.value(ProjectApp::splashDisplay) == 0) touchFile(folders.tempFolder + "\\dummy");
-    return writeWholeFile(path, "\xEF\xBB\xBF" + ansiToUtf8(composeBuildScript(project, folders)));
+    if (project.app.value(ProjectApp::splashDisplay) == 0)
+        files::touchFile(folders.tempFolder + "\\dummy");
+    return files::writeWholeFile(path,
+                                 "\xEF\xBB\xBF" + ansiToUtf8(composeBuildScript(project, folders)));
 }
 
 void refreshSelectionLists(const Project& project, std::vector<std::string>& selectionItems,

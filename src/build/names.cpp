@@ -55,6 +55,8 @@ std::string defaultVersionCode(std::string_view versionName) {
     return code;
 }
 
-const char* boolText(int32_t flag) { return flag != 0 ? "true" : "false"; }
+const char* boolText(int32_t flag) {
+    return flag != 0 ? "true" : "false";
+}
 
 } // namespace tansy

@@ -33,7 +33,8 @@ std::string passwordFromField(const PasswordField& field) {
         return password ? *password : std::string();
     }
     size_t n = 0;
-    while (n < field.size() && field[n] != 0) ++n;
+    while (n < field.size() && field[n] != 0)
+        ++n;
     return std::string(reinterpret_cast<const char*>(field.data()), n);
 }
 

@@ -28,14 +28,15 @@ struct LongField {
 
 // A fixed-size byte image with typed access to its fields.
 template <size_t Size> class FieldBlock {
-public:
+  public:
     static constexpr size_t kSize = Size;
 
     // The characters up to the first NUL.
     std::string text(TextField f) const {
         const char* start = reinterpret_cast<const char*>(bytes.data() + f.offset);
         size_t n = 0;
-        while (n < f.width && start[n] != '\0') ++n;
+        while (n < f.width && start[n] != '\0')
+            ++n;
         return std::string(start, n);
     }
 
@@ -53,13 +54,15 @@ public:
     // Little-endian, whatever the machine.
     int32_t value(LongField f) const {
         uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[f.offset + i]) << (8 * i);
+        for (size_t i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(bytes[f.offset + i]) << (8 * i);
         return static_cast<int32_t>(v);
     }
 
     void setValue(LongField f, int32_t v) {
         const uint32_t u = static_cast<uint32_t>(v);
-        for (size_t i = 0; i < 4; ++i) bytes[f.offset + i] = static_cast<uint8_t>(u >> (8 * i));
+        for (size_t i = 0; i < 4; ++i)
+            bytes[f.offset + i] = static_cast<uint8_t>(u >> (8 * i));
     }
 
     void clear() { bytes.fill(0); }
@@ -70,7 +73,7 @@ public:
 inline constexpr int kPermissionCount = 21;
 
 class ProjectApp : public FieldBlock<2760> {
-public:
+  public:
     static constexpr TextField appName{0, 260};
     static constexpr TextField appFolder{260, 260};
     static constexpr TextField packageName{520, 260};
@@ -104,7 +107,7 @@ public:
 };
 
 class ProjectConsole : public FieldBlock<569> {
-public:
+  public:
     static constexpr TextField consoleTitle{0, 260};
     static constexpr TextField inputPrompt{260, 260};
     static constexpr TextField fontColor{520, 11};

@@ -15,13 +15,14 @@ constexpr size_t kVersion1AppSize = ProjectApp::kSize - 8; // before encryptSour
 constexpr uint16_t kLongStringMark = 0xFFFF;
 
 void appendLong(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // Reads the bytes of a file in order; what lies past its end reads as zeros,
 // so a truncated file that passed the size checks loads with a zero tail.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
 
     void read(uint8_t* destination, size_t n) {
@@ -57,7 +58,7 @@ public:
         return s;
     }
 
-private:
+  private:
     std::string_view bytes_;
     size_t pos_ = 0;
 };
@@ -150,10 +151,17 @@ bool readProjectFileBytes(std::string_view bytes, Project& project) {
     const uint8_t version = in.readByte();
     size_t appSize;
     switch (version) {
-    case 3: appSize = ProjectApp::kSize; break;
-    case 2: appSize = kVersion2AppSize; break;
-    case 1: appSize = kVersion1AppSize; break;
-    default: return true; // a later version: its blocks are not understood
+    case 3:
+        appSize = ProjectApp::kSize;
+        break;
+    case 2:
+        appSize = kVersion2AppSize;
+        break;
+    case 1:
+        appSize = kVersion1AppSize;
+        break;
+    default:
+        return true; // a later version: its blocks are not understood
     }
     if (size < d + 1 + appSize + ProjectConsole::kSize) return false;
     in.read(project.app.bytes.data(), appSize);
@@ -165,12 +173,12 @@ bool readProjectFileBytes(std::string_view bytes, Project& project) {
 }
 
 bool saveProject(const Project& project, std::string_view path) {
-    return replaceFileContent(completeProjectPath(path), projectFileBytes(project));
+    return files::replaceFileContent(completeProjectPath(path), projectFileBytes(project));
 }
 
 bool loadProject(Project& project, std::string_view path) {
     std::string bytes;
-    const bool opened = readWholeFile(completeProjectPath(path), bytes);
+    const bool opened = files::readWholeFile(completeProjectPath(path), bytes);
     if (!opened) {
         resetProject(project);
         project.sourceAnalysed = true;

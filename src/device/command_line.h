@@ -16,7 +16,7 @@ bool isSafeQuotedValue(std::string_view value);
 bool isSafeBareValue(std::string_view value);
 
 class CommandLine {
-public:
+  public:
     // Fixed text only: a string literal written in our own code.
     CommandLine(const char* fixedText) : text_(fixedText) {}
 
@@ -29,7 +29,7 @@ public:
     bool isSafe() const { return safe_; }
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
     bool safe_ = true;
 };

@@ -18,7 +18,7 @@ namespace {
 // it already holds (a message dispatched while it waits re-enters the runner)
 // gets nothing, since waiting would never end.
 class FolderLease {
-public:
+  public:
     explicit FolderLease(const std::string& folder) : key_(ansiLower(folder)) {
         for (;;) {
             {
@@ -44,7 +44,7 @@ public:
     FolderLease& operator=(const FolderLease&) = delete;
     bool held() const { return held_; }
 
-private:
+  private:
     static std::mutex& mutex() {
         static std::mutex m;
         return m;
@@ -84,13 +84,13 @@ bool runScript(const CommandLine& command, std::string_view folder, bool capture
 
 std::string workingFolderFor(std::string_view folder) {
     std::string work = folder.empty() ? runner::temporaryFolder() : std::string(folder);
-    while (!work.empty() && work.back() == localfs::kSeparator) work.pop_back();
+    while (!work.empty() && work.back() == localfs::kSeparator)
+        work.pop_back();
     work += localfs::kSeparator;
     return work;
 }
 
-std::string batchFileText(std::string_view command, std::string_view workingFolder,
-                          bool captured) {
+std::string batchFileText(std::string_view command, std::string_view workingFolder, bool captured) {
     std::string text = "@echo off\r\n";
     text.append(workingFolder.substr(0, 2));
     text += "\r\ncd \"";
@@ -103,7 +103,8 @@ std::string batchFileText(std::string_view command, std::string_view workingFold
 }
 
 std::string stripTrailingLineBreaks(std::string text) {
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
     return text;
 }
 

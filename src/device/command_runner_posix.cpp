@@ -23,8 +23,10 @@ namespace {
 std::string singleQuoted(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     out += '\'';
     return out;
@@ -70,7 +72,8 @@ std::string commandForShell(std::string_view command) {
 
 ProcessHandle spawn(std::vector<std::string> words) {
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
@@ -100,7 +103,9 @@ void waitForProcess(ProcessHandle handle) {
     releaseHandle(handle);
 }
 
-void releaseHandle(ProcessHandle& handle) { handle = 0; }
+void releaseHandle(ProcessHandle& handle) {
+    handle = 0;
+}
 
 void pumpWait(unsigned milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -57,7 +57,9 @@ void pumpWait(unsigned milliseconds) {
 
 namespace runner {
 
-std::string temporaryFolder() { return localfs::environmentValue("TEMP"); }
+std::string temporaryFolder() {
+    return localfs::environmentValue("TEMP");
+}
 
 std::string scriptText(std::string_view command, std::string_view workingFolder, bool captured) {
     return batchFileText(command, workingFolder, captured);

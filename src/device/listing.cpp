@@ -58,7 +58,8 @@ template <typename Visit> void forEachLine(std::string_view text, Visit visit) {
 
 std::string currentFolderOf(std::string_view header) {
     std::string folder(header.substr(0, header.size() - 1));
-    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
     folder += '/';
     return folder;
 }
@@ -92,7 +93,8 @@ void parseRecursiveListing(std::string_view text, std::string_view storageRoot,
     t = t.substr(first, last - first + 1) + "\n";
 
     std::string root = t.substr(0, t.find('\n'));
-    while (!root.empty() && root.back() == ':') root.pop_back();
+    while (!root.empty() && root.back() == ':')
+        root.pop_back();
     if (root.empty()) return;
 
     // The root ends with "/", so the headers of its "Android" folder and of
@@ -104,15 +106,16 @@ void parseRecursiveListing(std::string_view text, std::string_view storageRoot,
     std::string folder;
     forEachLine(t, [&](std::string_view line) {
         std::string_view name;
-        if (!line.empty() && line.front() == '/') folder = currentFolderOf(line);
-        else if (!line.empty() && line.front() == 'd' && entryName(line, name) &&
-                 name != "Android")
+        if (!line.empty() && line.front() == '/')
+            folder = currentFolderOf(line);
+        else if (!line.empty() && line.front() == 'd' && entryName(line, name) && name != "Android")
             addEntry(folder + std::string(name) + "/", storageRoot, files);
     });
     folder.clear();
     forEachLine(t, [&](std::string_view line) {
         std::string_view name;
-        if (!line.empty() && line.front() == '/') folder = currentFolderOf(line);
+        if (!line.empty() && line.front() == '/')
+            folder = currentFolderOf(line);
         else if (!line.empty() && line.front() == '-' && entryName(line, name))
             addEntry(folder + std::string(name), storageRoot, files);
     });

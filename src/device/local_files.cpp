@@ -3,7 +3,6 @@
 #include "common/text.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace tansy::localfs {
@@ -19,7 +18,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 bool createFolderTree(std::string_view path) {
     std::string p = trimBlanks(path);
-    while (p.size() > 1 && p.back() == kSeparator) p.pop_back();
+    while (p.size() > 1 && p.back() == kSeparator)
+        p.pop_back();
     if (p.empty()) return false;
     // Walk the prefixes that end just before a separator; the first one is a
     // drive ("C:") or the file-system root, which always exists.
@@ -38,23 +38,22 @@ bool readWholeFile(const std::string& path, std::string& content) {
     if (!f) return false;
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) content.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
+        content.append(buffer, n);
     return std::ferror(f.get()) == 0;
 }
 
 bool writeWholeFile(const std::string& path, std::string_view content) {
     FilePtr f(std::fopen(path.c_str(), "wb"));
     if (!f) return false;
-    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
+    if (!content.empty() &&
+        std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
         return false;
     return std::fclose(f.release()) == 0;
 }
 
-bool deleteFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
-
-std::string environmentValue(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
+bool deleteFile(const std::string& path) {
+    return std::remove(path.c_str()) == 0;
 }
 
 } // namespace tansy::localfs

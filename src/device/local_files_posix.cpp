@@ -1,6 +1,7 @@
 #include "device/local_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace tansy::localfs {
@@ -19,6 +20,11 @@ bool folderExists(const std::string& path) {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string environmentValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
 }
 
 } // namespace tansy::localfs

@@ -1,10 +1,10 @@
 #include "net/java_probe.h"
 
+#include "app/install_layout.h"
 #include "net/update_info.h"
 
 namespace tansy {
 namespace {
-constexpr char kProduct[] = "Tansy APK";
 constexpr char kOldestUsable[] = "1.7";
 } // namespace
 
@@ -25,13 +25,13 @@ JavaProbe judgeJavaOutput(std::string_view output) {
 }
 
 std::string javaMissingMessage() {
-    return std::string("You need to have Java installed on your computer ") + "for " + kProduct +
+    return std::string("You need to have Java installed on your computer ") + "for " + kProductName +
            " to work." + "\r\r" + "Click OK to be redirected to the Java download web page.";
 }
 
 std::string javaTooOldMessage(std::string_view version) {
     return "We found a Java Runtime Environment " + std::string(version) + " on your computer." +
-           "\r\r" + "You need Java 1.7 or above for " + kProduct + " to work." + "\r\r" +
+           "\r\r" + "You need Java 1.7 or above for " + kProductName + " to work." + "\r\r" +
            "Click OK to upgrade your Java from the official download web page." +
            std::string(30, ' ');
 }

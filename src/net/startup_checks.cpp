@@ -1,5 +1,6 @@
 #include "net/startup_checks.h"
 
+#include "app/install_layout.h"
 #include "common/md5.h"
 #include "net/addresses.h"
 #include "net/base_apk_version.h"
@@ -57,7 +58,7 @@ ChecksOutcome offerUpdate(const CheckServices& s, const CheckContext& c, long lo
     const std::string folder = testMode ? kTestSubfolder : "";
     DescriptorReading reading =
         readUpdateDescriptor(s.downloadToText(kUpdateDescriptorBase + folder + kDescriptorFile));
-    if (!updateOffered(reading, kOwnVersion, testMode)) return ChecksOutcome::Passed;
+    if (!updateOffered(reading, kProgramVersion, testMode)) return ChecksOutcome::Passed;
     const UpdateInfo& info = reading.info;
 
     std::string text = s.label(kLabelUpdateAvailable) + "\r" +
@@ -170,6 +171,22 @@ ChecksOutcome runEnvironmentChecks(const CheckServices& s, CheckContext& c, long
     offerNewerBaseApk(s, c);
     rereadReplacedBaseApk(s, c);
     return ChecksOutcome::Passed;
+}
+
+} // namespace tansy
+
+namespace tansy {
+
+std::string programArguments(std::string_view commandLine) {
+    size_t i = 0;
+    if (!commandLine.empty() && commandLine[0] == '"') {
+        size_t close = commandLine.find('"', 1);
+        i = close == std::string_view::npos ? commandLine.size() : close + 1;
+    } else {
+        while (i < commandLine.size() && commandLine[i] != ' ' && commandLine[i] != '\t') ++i;
+    }
+    while (i < commandLine.size() && (commandLine[i] == ' ' || commandLine[i] == '\t')) ++i;
+    return std::string(commandLine.substr(i));
 }
 
 } // namespace tansy

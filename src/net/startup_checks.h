@@ -35,8 +35,9 @@ struct CheckServices {
     // The shell's "open" verb in a normal window (web pages and the updater).
     std::function<bool(const std::string& file, const std::string& parameters)> shellOpen;
     // Console tools (an empty folder means TEMP) and the pause.
-    std::function<void(const std::string& command, const std::string& folder)> run;
-    std::function<std::string(const std::string& command, const std::string& folder)> runCaptured;
+    // The commands are fixed texts of our own.
+    std::function<void(const char* command, const std::string& folder)> run;
+    std::function<std::string(const char* command, const std::string& folder)> runCaptured;
     std::function<void(int milliseconds)> pumpWait;
     std::function<long long()> nowMs;
     std::function<LocalTime()> localTime;
@@ -78,5 +79,13 @@ ChecksOutcome runEnvironmentChecks(const CheckServices& services, CheckContext& 
 // settingsFolder + programName + "-updater.exe", and its ".nfo" companion.
 std::string updaterPath(const CheckContext& context);
 std::string updaterInfoPath(const CheckContext& context);
+
+} // namespace tansy
+
+namespace tansy {
+
+// The program's arguments: its command line without the program's own name
+// (quoted or not) and the blanks after it.
+std::string programArguments(std::string_view commandLine);
 
 } // namespace tansy

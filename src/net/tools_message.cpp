@@ -1,10 +1,12 @@
 #include "net/tools_message.h"
 
+#include "app/install_layout.h"
+
 namespace tansy {
 
 std::string missingToolsMessage(const std::vector<std::string>& missing,
                                 std::string_view downloadSite) {
-    const std::string product = "Tansy APK";
+    const std::string product = kProductName;
     std::string list;
     for (const std::string& row : missing) list += "- " + row + "\r";
     return "Some of the tools needed by " + product + " are missing!" + "\r\r" +

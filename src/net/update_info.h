@@ -8,9 +8,6 @@
 
 namespace tansy {
 
-// The program's own version, compared as text with the descriptor's field 1.
-inline constexpr char kOwnVersion[] = "v2016-07-27";
-
 struct UpdateInfo {
     std::string newestVersion; // field 1, e.g. "v2016-07-27"
     bool mandatory = false;    // field 2 is exactly "1"

@@ -17,15 +17,19 @@ constexpr std::string_view kMagic = "TEST-ONLY-NOT-PROTECTED";
 constexpr size_t kFrameSize = 214;
 constexpr unsigned char kMask = 0x5A;
 
-size_t paddedSize(size_t n) { return (n / 16 + 1) * 16; }
+size_t paddedSize(size_t n) {
+    return (n / 16 + 1) * 16;
+}
 
 } // namespace
 
 std::optional<std::string> protectForCurrentUser(std::string_view secret) {
     std::string blob(kMagic);
     const uint32_t n = static_cast<uint32_t>(secret.size());
-    for (int i = 0; i < 4; ++i) blob += static_cast<char>((n >> (8 * i)) & 0xFF);
-    for (char c : secret) blob += static_cast<char>(static_cast<unsigned char>(c) ^ kMask);
+    for (int i = 0; i < 4; ++i)
+        blob += static_cast<char>((n >> (8 * i)) & 0xFF);
+    for (char c : secret)
+        blob += static_cast<char>(static_cast<unsigned char>(c) ^ kMask);
     const size_t total = kFrameSize + paddedSize(secret.size());
     blob.resize(total, '#');
     return blob;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace tansy {
+namespace tansy::files {
 
 namespace {
 
@@ -17,7 +17,9 @@ struct FileCloser {
 
 } // namespace
 
-std::string temporarySibling(const std::string& path) { return path + ".tmp"; }
+std::string temporarySibling(const std::string& path) {
+    return path + ".tmp";
+}
 
 bool readWholeFile(const std::string& path, std::string& content) {
     content.clear();
@@ -26,7 +28,8 @@ bool readWholeFile(const std::string& path, std::string& content) {
     std::unique_ptr<std::FILE, FileCloser> f(raw);
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) content.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
+        content.append(buffer, n);
     if (std::ferror(f.get())) {
         content.clear();
         return false;
@@ -69,4 +72,4 @@ bool touchFile(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-} // namespace tansy
+} // namespace tansy::files

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tansy {
+namespace tansy::files {
 
 // The whole content of a file, read in binary mode; false (and empty
 // content) when the file cannot be opened or read.
@@ -38,4 +38,4 @@ bool createFolders(const std::string& folder);
 // The name the temporary file of replaceFileContent gets beside path.
 std::string temporarySibling(const std::string& path);
 
-} // namespace tansy
+} // namespace tansy::files

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace tansy::detail {
+namespace tansy::files::detail {
 
 std::FILE* openFile(const std::string& path, const char* mode);
 bool syncToDisk(std::FILE* f);
@@ -14,4 +14,4 @@ bool syncToDisk(std::FILE* f);
 bool moveOver(const std::string& from, const std::string& to);
 void removeFile(const std::string& path);
 
-} // namespace tansy::detail
+} // namespace tansy::files::detail

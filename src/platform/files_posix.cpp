@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tansy {
+namespace tansy::files {
 namespace {
 
 std::string hostPath(const std::string& path) {
@@ -27,7 +27,8 @@ bool fileExists(const std::string& path) {
 
 bool createFolders(const std::string& folder) {
     std::string path = hostPath(folder);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     if (path.empty()) return false;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
@@ -42,13 +43,17 @@ std::FILE* openFile(const std::string& path, const char* mode) {
     return std::fopen(hostPath(path).c_str(), mode);
 }
 
-bool syncToDisk(std::FILE* f) { return ::fsync(::fileno(f)) == 0; }
+bool syncToDisk(std::FILE* f) {
+    return ::fsync(::fileno(f)) == 0;
+}
 
 bool moveOver(const std::string& from, const std::string& to) {
     return std::rename(hostPath(from).c_str(), hostPath(to).c_str()) == 0;
 }
 
-void removeFile(const std::string& path) { std::remove(hostPath(path).c_str()); }
+void removeFile(const std::string& path) {
+    std::remove(hostPath(path).c_str());
+}
 
 } // namespace detail
-} // namespace tansy
+} // namespace tansy::files

@@ -13,6 +13,7 @@
 #include <objidl.h> // gdiplus.h needs it under WIN32_LEAN_AND_MEAN
 #include <gdiplus.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -74,16 +75,20 @@ class PictureGraphics {
     bool drawImage(const GdiplusImage& image, int x, int y, int width, int height);
 
   private:
-    friend PictureGraphics graphicsForPicture(HWND dialog, int controlId);
+    friend PictureGraphics graphicsOnPicture(HWND picture);
     void close();
-    Gdiplus::GpGraphics* graphics_ = nullptr;
+    std::shared_ptr<void> owner_; // keeps the picture's bitmap alive
     std::unique_lock<std::recursive_mutex> lock_;
+    Gdiplus::GpGraphics* graphics_ = nullptr;
 };
 
 // With a dialog, makes its picture control controlId the current drawing
 // target first; returns a surface on the current target's bitmap (empty when
 // there is no target).
 PictureGraphics graphicsForPicture(HWND dialog, int controlId);
+// A surface on the given picture (0: the current target) without changing
+// the current target.
+PictureGraphics graphicsOnPicture(HWND picture);
 
 //--- the picture control ---------------------------------------------------
 
@@ -148,6 +153,8 @@ COLORREF picturePixel(HWND picture, int x, int y);
 void redrawPicture(HWND picture);
 // Writes the bitmap as a 24-bit BMP file (ANSI path); false on failure.
 bool savePictureAsBmp(HWND picture, const std::string& path);
+// The same for any bitmap (screen captures, for instance).
+bool saveBitmapAsBmp(HBITMAP bitmap, const std::string& path);
 
 // Loads an image file and draws it into the rectangle; when it does not load,
 // draws the bitmap resource fallback there instead. True when the file was

@@ -23,14 +23,23 @@ struct LanguageFile {
     const char* file;
     const char* code;
     const char* name;
+    int ansiPage; // the Windows code page its users run, which must hold every letter
 };
 
-void PrintTo(const LanguageFile& language, std::ostream* os) { *os << language.file; }
+void PrintTo(const LanguageFile& language, std::ostream* os) {
+    *os << language.file;
+}
 
 const LanguageFile kLanguages[] = {
-    {"en.xml", "EN", "English"},     {"fr.xml", "FR", "Fran\xc3\xa7" "ais"},
-    {"de.xml", "DE", "Deutsch"},     {"nl.xml", "NL", "Nederlands"},
-    {"pt.xml", "PT", "Portugu\xc3\xaas"}, {"ro.xml", "RO", "Rom\xc3\xa2n\xc4\x83"},
+    {"en.xml", "EN", "English", 1252},
+    {"fr.xml", "FR",
+     "Fran\xc3\xa7"
+     "ais",
+     1252},
+    {"de.xml", "DE", "Deutsch", 1252},
+    {"nl.xml", "NL", "Nederlands", 1252},
+    {"pt.xml", "PT", "Portugu\xc3\xaas", 1252},
+    {"ro.xml", "RO", "Rom\xc3\xa2n\xc4\x83", 1250},
 };
 
 struct ScreenIds {
@@ -40,13 +49,15 @@ struct ScreenIds {
 
 std::vector<int> range(int from, int to) {
     std::vector<int> v;
-    for (int i = from; i <= to; ++i) v.push_back(i);
+    for (int i = from; i <= to; ++i)
+        v.push_back(i);
     return v;
 }
 
 std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
     std::vector<int> v;
-    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        v.insert(v.end(), p.begin(), p.end());
     return v;
 }
 
@@ -84,7 +95,8 @@ std::string readLanguageFile(const std::string& name) {
 // runs from the opening tag's first ">" to the next closing tag, raw.
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -182,7 +194,11 @@ bool validUtf8(const std::string& s, std::string& where) {
     size_t i = 0;
     while (i < s.size()) {
         unsigned char b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0)) {
             where = std::to_string(i);
             return false;
@@ -206,6 +222,32 @@ bool validUtf8(const std::string& s, std::string& where) {
     return true;
 }
 
+// The code points of a text already known to be valid UTF-8.
+std::vector<unsigned long> codePoints(const std::string& s) {
+    std::vector<unsigned long> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+        unsigned long cp = extra == 0 ? b : (b & (0x3Fu >> extra));
+        for (int k = 1; k <= extra; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// Whether the ANSI code page holds the character. For 1252 only its Latin-1
+// half is accepted (typographic quotes and dashes are avoided on purpose);
+// for 1250 only the Romanian letters, in the cedilla forms that page has.
+bool inAnsiPage(unsigned long cp, int page) {
+    if (cp < 0x80) return cp >= 0x20 || cp == '\n';
+    if (page == 1252) return cp >= 0xA0 && cp <= 0xFF;
+    static const std::set<unsigned long> kRomanian = {0x0102, 0x0103, 0x00C2, 0x00E2, 0x00CE,
+                                                      0x00EE, 0x015E, 0x015F, 0x0162, 0x0163};
+    return kRomanian.count(cp) != 0;
+}
+
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + part.size()))
@@ -217,12 +259,13 @@ size_t count(const std::string& text, const std::string& part) {
 std::map<std::string, int> markupTags(const std::string& text) {
     static const char* const kTags[] = {"[b]", "[/b]", "[i]", "[/i]", "[eol]", "[eop]", "[*]"};
     std::map<std::string, int> tags;
-    for (const char* t : kTags) tags[t] = static_cast<int>(count(lower(text), t));
+    for (const char* t : kTags)
+        tags[t] = static_cast<int>(count(lower(text), t));
     return tags;
 }
 
 class LanguageFiles : public ::testing::TestWithParam<LanguageFile> {
-protected:
+  protected:
     void SetUp() override {
         text = readLanguageFile(GetParam().file);
         ASSERT_FALSE(text.empty()) << GetParam().file << " is missing or empty";
@@ -244,6 +287,20 @@ TEST_P(LanguageFiles, AreUtf8WithDeclarationAndWithoutByteOrderMark) {
     EXPECT_EQ(text.find('\r'), std::string::npos) << "line breaks are LF only";
 }
 
+// Texts reach the program converted to the ANSI code page; a character the
+// page lacks would show as "?".
+TEST_P(LanguageFiles, UseOnlyCharactersOfTheirAnsiCodePage) {
+    std::string where;
+    ASSERT_TRUE(validUtf8(text, where));
+    std::set<unsigned long> missing;
+    for (unsigned long cp : codePoints(text))
+        if (!inAnsiPage(cp, GetParam().ansiPage)) missing.insert(cp);
+    std::ostringstream list;
+    for (unsigned long cp : missing)
+        list << " U+" << std::hex << std::uppercase << cp;
+    EXPECT_TRUE(missing.empty()) << "not in code page " << GetParam().ansiPage << ":" << list.str();
+}
+
 TEST_P(LanguageFiles, RootCarriesCodeAndOwnName) {
     // The attribute reader takes the first match anywhere in the file, so
     // the root's values must be the first ones.
@@ -260,7 +317,8 @@ TEST_P(LanguageFiles, HoldEveryScreenAndLabelInTableOrder) {
         const Screen& s = parsed.screens[i];
         EXPECT_EQ(s.id, expected[i].screen) << "screen number " << i;
         std::vector<int> ids;
-        for (const Label& l : s.labels) ids.push_back(l.id);
+        for (const Label& l : s.labels)
+            ids.push_back(l.id);
         EXPECT_EQ(ids, expected[i].labels) << "labels of screen " << s.id;
         labels += s.labels.size();
     }
@@ -284,7 +342,8 @@ TEST_P(LanguageFiles, LabelsAreFoundByTheProgramsLookupAndAreClean) {
 }
 
 TEST_P(LanguageFiles, ButtonsHaveOneAcceleratorEachUniqueWithinEveryBox) {
-    ASSERT_EQ(parsed.buttonIds, std::vector<std::string>(std::begin(kButtonIds), std::end(kButtonIds)));
+    ASSERT_EQ(parsed.buttonIds,
+              std::vector<std::string>(std::begin(kButtonIds), std::end(kButtonIds)));
     std::map<std::string, std::string> accelerator;
     for (const char* id : kButtonIds) {
         const std::string& caption = parsed.buttons[id];
@@ -299,8 +358,8 @@ TEST_P(LanguageFiles, ButtonsHaveOneAcceleratorEachUniqueWithinEveryBox) {
     }
     // The button sets the message box can show.
     const std::vector<std::vector<std::string>> boxes = {
-        {"yes", "no", "cancel"}, {"yes", "no"},           {"abort", "retry", "ignore"},
-        {"ok", "cancel"},        {"retry", "cancel"},     {"cancel", "retry", "continue"},
+        {"yes", "no", "cancel"}, {"yes", "no"},       {"abort", "retry", "ignore"},
+        {"ok", "cancel"},        {"retry", "cancel"}, {"cancel", "retry", "continue"},
     };
     for (const auto& box : boxes) {
         std::set<std::string> seen;
@@ -384,7 +443,8 @@ TEST(EnglishLanguageFile, HoldsTheProgramsOwnTexts) {
         {6, 13, "Please only drop 1 image"},
         {7, 16, "Create"},
         {7, 29, "at installation"},
-        {7, 58, "Certificate passwords can only contain characters A to Z, a to z, 0 to 9 and _ $ #"},
+        {7, 58,
+         "Certificate passwords can only contain characters A to Z, a to z, 0 to 9 and _ $ #"},
         {7, 60, "Your certificate has been successfuly created"},
         {7, 70,
          "Beware: activating the hardware acceleration will improve the graphic rendering by a "
@@ -424,7 +484,8 @@ TEST(LanguageFileScanner, FollowsTheProgramsLookupRules) {
     ASSERT_EQ(p.screens.size(), 2u);
     // The walk lists the lower-case tags in file order, an empty one included.
     std::vector<int> ids;
-    for (const Label& l : p.screens[0].labels) ids.push_back(l.id);
+    for (const Label& l : p.screens[0].labels)
+        ids.push_back(l.id);
     EXPECT_EQ(ids, (std::vector<int>{10, 1, 4}));
     EXPECT_EQ(firstAttribute("<?xml encoding=\"UTF-8\"?><language code='X' code=\"FR\">", "code"),
               "FR");

@@ -8,7 +8,7 @@
 namespace tansy::testing {
 
 class AppTempFolder {
-public:
+  public:
     AppTempFolder() {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() /
@@ -25,7 +25,7 @@ public:
     // With a trailing "/", ready for concatenation like the program's folders.
     std::string folder() const { return path_.string() + "/"; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,11 +1,12 @@
 #include "app/language.h"
 
 #include "app/builtin_language.h"
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "app/install_layout.h"
 #include "app/startup_core.h"
 #include "app/xml_scan.h"
 #include "app_temp_folder.h"
+#include "ui/button_captions.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(LanguageCodes, MenuNumbersFollowThePairs) {
         const char* code;
         int number;
     } cases[] = {{"EN", 1}, {"FR", 2}, {"DE", 3}, {"NL", 4}, {"PT", 5}, {"RO", 6}, {"XY", 7},
-                 {"fr", 0}, {"XX", 0}, {"", 0},  {"E", 0},  {"NF", 0}, {"RD", 0}, {"ENF", 0}};
+                 {"fr", 0}, {"XX", 0}, {"", 0},   {"E", 0},  {"NF", 0}, {"RD", 0}, {"ENF", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(languageMenuNumber(codes, c.code), c.number) << c.code;
         if (c.number) {
@@ -98,8 +99,10 @@ TEST(LanguageLookup, ScreensLabelsAndButtons) {
     auto captions = readButtonCaptions(kSample);
     const char* expected[] = {"&Cancel", "&Retry", "C&ontinue", "&Yes",
                               "&No",     "&Abort", "&Ignore",   "&OK"};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(captions[i], expected[i]) << i;
-    for (const std::string& c : readButtonCaptions("<language/>")) EXPECT_EQ(c, "");
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(captions[i], expected[i]) << i;
+    for (const std::string& c : readButtonCaptions("<language/>"))
+        EXPECT_EQ(c, "");
     pack = LanguagePack();
 }
 
@@ -107,7 +110,7 @@ TEST(LanguageTestFile, ReadWholeAndConverted) {
     AppTempFolder tmp;
     EXPECT_FALSE(readTestLanguage(tmp.folder()).present);
 
-    ASSERT_TRUE(storeFileBytes(tmp.folder() + "lng_test.xml",
+    ASSERT_TRUE(writeWholeFile(tmp.folder() + "lng_test.xml",
                                "<language code='ESP' name='Espa\xC3\xB1ol'><screen id=\"1\">"
                                "<label id=\"6\">Siguiente</label></screen></language>"));
     TestLanguage t = readTestLanguage(tmp.folder());
@@ -118,7 +121,7 @@ TEST(LanguageTestFile, ReadWholeAndConverted) {
 }
 
 class StartupLanguage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setBuiltInLanguageFolder(TANSY_SOURCE_DIR "/resources/lang");
         installLayout().installFolder = tmp.folder();
@@ -162,24 +165,24 @@ TEST_F(StartupLanguage, KnownUnknownAndTestCodes) {
         EXPECT_EQ(s.languageCode, c.activeCode) << c.settingsCode;
         EXPECT_EQ(xmlAttribute(pack.languageText, "code"), c.activeCode) << c.settingsCode;
         if (c.okCaption) {
-            EXPECT_EQ(lastAppliedButtonCaptions()[7], c.okCaption);
+            EXPECT_EQ(buttonCaptions().ok, c.okCaption);
         }
     }
 }
 
 TEST_F(StartupLanguage, LoadLanguageRereadsTheTestFile) {
     const std::string file = tmp.folder() + "lng_test.xml";
-    ASSERT_TRUE(storeFileBytes(file, "<language code=\"XY\"><buttons><button id=\"no\">N&ay"
+    ASSERT_TRUE(writeWholeFile(file, "<language code=\"XY\"><buttons><button id=\"no\">N&ay"
                                      "</button></buttons></language>"));
     loadLanguage("XY");
-    EXPECT_EQ(lastAppliedButtonCaptions()[4], "N&ay");
+    EXPECT_EQ(buttonCaptions().no, "N&ay");
     loadLanguage("DE");
     EXPECT_EQ(xmlAttribute(languagePack().languageText, "code"), "DE");
     // The file removed since the start: every text is empty.
     std::remove(file.c_str());
     loadLanguage("XY");
     EXPECT_EQ(languagePack().languageText, "");
-    EXPECT_EQ(lastAppliedButtonCaptions()[4], "");
+    EXPECT_EQ(buttonCaptions().no, "");
 }
 
 TEST_F(StartupLanguage, FirstStartWritesTheBaseApkRecordOnce) {
@@ -196,7 +199,7 @@ TEST_F(StartupLanguage, FirstStartWritesTheBaseApkRecordOnce) {
     loaded.nuvChecksum = "FEDC";
     applyStartSettings(loaded, "0123456789ABCDEF0123456789ABCDEF", "D:\\Moved\\");
     std::string text;
-    ASSERT_TRUE(loadFileBytes(installLayout().iniPath, text));
+    ASSERT_TRUE(readWholeFile(installLayout().iniPath, text));
     EXPECT_EQ(text, "[Config]\r\nnuv_version=v01.88.01\r\n"
                     "nuv_checksum=0123456789ABCDEF0123456789ABCDEF\r\n"
                     "nuvta_folder=D:\\Moved\\\r\n");

@@ -13,9 +13,11 @@ const char kFirstRunFr[] = "<label id=\"1\">Bienvenue dans</label>"
 
 TEST(Relabel, FirstRunScreen) {
     RelabelContext c{1, 6, kFirstRunFr, ""};
-    const char* expected[] = {"", "Bienvenue dans Tansy APK", "Choisissez un dossier", "Choisir",
-                              "<aucun dossier choisi>", "", "Suivant"};
-    for (int i = 1; i <= 6; ++i) EXPECT_EQ(relabelText(c, i), expected[i]) << i;
+    const char* expected[] = {"",        "Bienvenue dans Tansy APK", "Choisissez un dossier",
+                              "Choisir", "<aucun dossier choisi>",   "",
+                              "Suivant"};
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(relabelText(c, i), expected[i]) << i;
 
     // A chosen folder stays, shown without its trailing backslash.
     c.homeDirectory = "C:\\Users\\me\\APKs\\";

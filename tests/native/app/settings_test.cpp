@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/file_bytes.h"
+#include "platform/files.h"
 #include "app/ini_file.h"
 #include "app/install_layout.h"
 #include "app_temp_folder.h"
@@ -28,7 +28,8 @@ TEST(SettingsFile, ReadsTheFiveKeys) {
 }
 
 TEST(SettingsFile, MissingFileSectionOrKeysGiveDefaults) {
-    for (const char* text : {"", "garbage\n\x01\x02", "[Other]\nlanguage_code=FR\n", "[Config]\n"}) {
+    for (const char* text :
+         {"", "garbage\n\x01\x02", "[Other]\nlanguage_code=FR\n", "[Config]\n"}) {
         Settings s = parseSettings(text);
         EXPECT_EQ(s.languageCode, "EN") << text;
         EXPECT_EQ(s.fontSizeOffset, 0) << text;
@@ -72,9 +73,21 @@ TEST(SettingsFile, FontSizeIsRoundedAndNeverRangeChecked) {
         const char* text;
         int expected;
     } cases[] = {
-        {"3", 3},   {"-1", -1},  {" 20 ", 20},   {"2.4", 2}, {"2.5", 3},  {"-2.5", -3},
-        {"+4", 4},  {"7px", 7},  {"abc", 0},     {"", 0},    {"-", 0},    {".6", 1},
-        {"1e3", 1}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+        {"3", 3},
+        {"-1", -1},
+        {" 20 ", 20},
+        {"2.4", 2},
+        {"2.5", 3},
+        {"-2.5", -3},
+        {"+4", 4},
+        {"7px", 7},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {".6", 1},
+        {"1e3", 1},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseRoundedNumber(c.text), c.expected) << c.text;
@@ -112,7 +125,7 @@ TEST(IniWriter, WriteSettingGoesToTheFileAtOnce) {
     writeSetting("font_size", 0);
     writeSetting("apk_folder", "C:\\APKs\\");
     std::string text;
-    ASSERT_TRUE(loadFileBytes(installLayout().iniPath, text));
+    ASSERT_TRUE(readWholeFile(installLayout().iniPath, text));
     EXPECT_EQ(text, "[Config]\r\nlanguage_code=FR\r\nfont_size=0\r\napk_folder=C:\\APKs\\\r\n");
     Settings s = loadSettings(installLayout().iniPath);
     EXPECT_EQ(s.languageCode, "FR");

@@ -25,9 +25,8 @@ TEST(XmlElementText, FindsTheFirstMatchingElement) {
         {"no end of tag", "<label id=\"1\"", "label id=\"1\"", ""},
         {"closing tag of the name only", "<screen id=\"3\"><label id=\"1\">a</label></screen>",
          "screen id=\"3\"", "<label id=\"1\">a</label>"},
-        {"inner text as stored",
-         "<label id=\"2\">Line [b]One[/b]\r\n  Two &amp; more</label>", "label id=\"2\"",
-         "Line [b]One[/b]\r\n  Two &amp; more"},
+        {"inner text as stored", "<label id=\"2\">Line [b]One[/b]\r\n  Two &amp; more</label>",
+         "label id=\"2\"", "Line [b]One[/b]\r\n  Two &amp; more"},
         {"other attributes after the id", "<label id=\"1\" x=\"y\">v</label>", "label id=\"1\"",
          "v"},
         // "/>" later than the tag's own ">" does not make the element empty.
@@ -50,9 +49,17 @@ TEST(XmlAttribute, PatternOrderDecidesNotPosition) {
         const char* attribute;
         const char* expected;
     } cases[] = {
-        {"double quotes", "<language code=\"FR\" name=\"Fran\xE7" "ais\">", "code", "FR"},
+        {"double quotes",
+         "<language code=\"FR\" name=\"Fran\xE7"
+         "ais\">",
+         "code", "FR"},
         {"single quotes", "<language code='Ro' name='Rom'>", "code", "Ro"},
-        {"name", "<language code=\"FR\" name=\"Fran\xE7" "ais\">", "name", "Fran\xE7" "ais"},
+        {"name",
+         "<language code=\"FR\" name=\"Fran\xE7"
+         "ais\">",
+         "name",
+         "Fran\xE7"
+         "ais"},
         {"blanks around =", "<language code = \"NL\">", "code", "NL"},
         {"blanks and single quotes", "<language code = 'PT'>", "code", "PT"},
         {"upper-case attribute", "<language CODE=\"DE\">", "code", "DE"},

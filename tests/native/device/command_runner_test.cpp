@@ -68,7 +68,7 @@ TEST(Run, RunsWithoutCapturing) {
 TEST(ValueRule, HostileValuesRunNothing) {
     ScratchFolder dir;
     const char* bare[] = {
-        "x&echo>pwned",  "x|tee pwned", "x>pwned",       "x<pwned",       "a b",
+        "x&echo>pwned",  "x|tee pwned", "x>pwned",       "x<pwned",        "a b",
         "x^&echo>pwned", "x;echo",      "%PATH%",        "x\"&echo>pwned", "x\r\necho>pwned",
         "x\necho>pwned", "x\recho",     "x\techo>pwned",
     };

@@ -139,12 +139,21 @@ TEST(SafeRelativePath, TableOfPaths) {
         const char* path;
         bool safe;
     } cases[] = {
-        {"nuv-basic/source/x.bas", true}, {"a..b/c", true},   {"folder/", true},
-        {"", false},                      {"/abs", false},    {"..", false},
-        {"../x", false},                  {"a/../b", false},  {"a/..", false},
-        {"a\\b", false},                  {"C:x", false},     {"a/C:/b", false},
+        {"nuv-basic/source/x.bas", true},
+        {"a..b/c", true},
+        {"folder/", true},
+        {"", false},
+        {"/abs", false},
+        {"..", false},
+        {"../x", false},
+        {"a/../b", false},
+        {"a/..", false},
+        {"a\\b", false},
+        {"C:x", false},
+        {"a/C:/b", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isSafeRelativePath(c.path), c.safe) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(isSafeRelativePath(c.path), c.safe) << c.path;
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace tansy::testing {
 
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tansy-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -27,11 +27,12 @@ public:
     bool has(const std::string& name) const { return std::filesystem::exists(path_ + name); }
     size_t entryCount() const {
         size_t n = 0;
-        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(path_)) ++n;
+        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(path_))
+            ++n;
         return n;
     }
 
-private:
+  private:
     std::string path_;
 };
 

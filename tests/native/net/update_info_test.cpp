@@ -1,3 +1,4 @@
+#include "app/install_layout.h"
 #include "net/update_info.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,11 @@ TEST(UpdateDescriptor, OfferFollowsVersionAndTestMode) {
     DescriptorReading same = readUpdateDescriptor("v2016-07-27;0;1;X");
     DescriptorReading html = readUpdateDescriptor("<html>");
     DescriptorReading none = readUpdateDescriptor("");
-    EXPECT_TRUE(updateOffered(later, kOwnVersion, false));
-    EXPECT_FALSE(updateOffered(same, kOwnVersion, false));
-    EXPECT_TRUE(updateOffered(same, kOwnVersion, true));
-    EXPECT_FALSE(updateOffered(html, kOwnVersion, true));
-    EXPECT_FALSE(updateOffered(none, kOwnVersion, true));
+    EXPECT_TRUE(updateOffered(later, kProgramVersion, false));
+    EXPECT_FALSE(updateOffered(same, kProgramVersion, false));
+    EXPECT_TRUE(updateOffered(same, kProgramVersion, true));
+    EXPECT_FALSE(updateOffered(html, kProgramVersion, true));
+    EXPECT_FALSE(updateOffered(none, kProgramVersion, true));
 }
 
 TEST(UpdateDescriptor, TestSwitchIsExactButCaseBlind) {
@@ -67,6 +68,23 @@ TEST(UpdateDescriptor, TestSwitchIsExactButCaseBlind) {
     EXPECT_FALSE(isTestUpdateSwitch("-testupdate "));
     EXPECT_FALSE(isTestUpdateSwitch("/testupdate"));
     EXPECT_FALSE(isTestUpdateSwitch(""));
+}
+
+} // namespace
+} // namespace tansy
+
+#include "net/startup_checks.h"
+
+namespace tansy {
+namespace {
+
+TEST(ProgramArguments, FollowTheProgramName) {
+    EXPECT_EQ(programArguments("\"C:\\Program Files\\Tansy\\TansyAPK.exe\" -testupdate"), "-testupdate");
+    EXPECT_EQ(programArguments("TansyAPK.exe   -TestUpdate"), "-TestUpdate");
+    EXPECT_EQ(programArguments("TansyAPK.exe"), "");
+    EXPECT_EQ(programArguments("\"C:\\a b\\T.exe\""), "");
+    EXPECT_EQ(programArguments("T.exe -testupdate "), "-testupdate ");
+    EXPECT_EQ(programArguments(""), "");
 }
 
 } // namespace

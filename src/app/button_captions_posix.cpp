@@ -1,8 +1,0 @@
-#include <array>
-#include <string>
-
-namespace tansy {
-
-void deliverButtonCaptions(const std::array<std::string, 8>&) {}
-
-} // namespace tansy

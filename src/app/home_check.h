@@ -1,0 +1,15 @@
+// The write test run before anything is created in the home directory.
+#pragma once
+
+#include <string>
+
+namespace tansy {
+
+// Creates homeDirectory + "dummy.test" (one line "null") and removes it
+// again; true when the file could be created. Leaves no file behind.
+bool canWriteInFolder(const std::string& homeDirectory);
+
+// What the user is told when the test fails (lines separated by CR).
+std::string notWritableMessage(const std::string& homeDirectory);
+
+} // namespace tansy

@@ -1,0 +1,42 @@
+// The language button: the menu, the switch, and the relabelling of the
+// screen being shown.
+#include "app/install_layout.h"
+#include "app/language.h"
+#include "app/main_window_state_win.h"
+#include "app/menus_win.h"
+#include "app/relabel.h"
+#include "app/settings.h"
+#include "platform/shell_seam_win.h"
+
+namespace tansy {
+
+void chooseLanguage() {
+    POINT at;
+    GetCursorPos(&at);
+    int chosen = trackPopupMenu(languageMenu(), mainState().window, at);
+    Settings& s = settings();
+    LanguageChange change = decideLanguageChange(languageCodeList(languagePack().testLanguageCode),
+                                                 s.languageCode, chosen);
+    if (!change.changed) return;
+    if (change.uncheckItem) checkLanguageItem(change.uncheckItem, false);
+    s.languageCode = change.newCode;
+    checkLanguageItem(change.checkItem, true);
+    relabelScreen();
+}
+
+void relabelScreen() {
+    Settings& s = settings();
+    writeSetting("language_code", s.languageCode);
+    loadLanguage(s.languageCode);
+    MainWindowState& state = mainState();
+    loadScreenText(state.currentScreen);
+
+    RelabelContext context{state.currentScreen, state.controlCount, languagePack().screenText,
+                           s.homeDirectory};
+    for (int i = 1; i <= state.controlCount; ++i) {
+        std::string text = relabelText(context, i);
+        if (!text.empty()) setControlText(kLanguageButtonId + i, text);
+    }
+}
+
+} // namespace tansy

@@ -1,0 +1,27 @@
+// The main window's shared state, for the files that make up the window
+// (creation and messages, screen controls, language switch). Screens use the
+// accessors of main_window_win.h instead.
+#pragma once
+
+#include "app/main_window_win.h"
+
+#include <atomic>
+#include <map>
+
+namespace tansy {
+
+struct MainWindowState {
+    std::atomic<HWND> window{nullptr};
+    MainFonts fonts;
+    int currentScreen = kScreenSplash;
+    int controlCount = 0;
+    std::string clickableIds;
+    ProcessHandle workerThread = 0;
+    bool recreated = false;
+    // Text colours of the current screen's labels (black when not listed).
+    std::map<int, COLORREF> textColours;
+};
+
+MainWindowState& mainState();
+
+} // namespace tansy

@@ -1,0 +1,302 @@
+// The main window: its creation and life, and a window procedure that only
+// dispatches each message to its handler.
+#include "app/main_window_win.h"
+
+#include "app/clickable_ids.h"
+#include "app/main_window_state_win.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "app/startup_checks_win.h"
+#include "app/window_position_win.h"
+#include "screens/screens_win.h"
+#include "ui/markup.h"
+#include "ui/picture_win.h"
+#include "app/wide_win.h"
+
+#include <utility>
+
+namespace tansy {
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kLanguageButtonX = 608;
+constexpr int kLanguageButtonY = 8;
+constexpr int kLanguageButtonSize = 24;
+
+// What belongs to one life of the window. A window created again from
+// within a running one (after the about screen) gets a life of its own, and
+// the outer one is put back when it ends.
+struct WindowLife {
+    HWND window = nullptr;
+    MainFonts fonts;
+    HBITMAP languageBitmap = nullptr;
+    std::string caption;
+    int width = kMainClientWidth;
+    int height = kMainClientHeight;
+};
+WindowLife* gLife = nullptr;
+
+HFONT makeFont(int points, int weight, bool italic, bool underline) {
+    HDC screen = GetDC(nullptr);
+    int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       FIXED_PITCH | FF_MODERN, L"Lucida Console");
+}
+
+void destroyFonts(MainFonts& fonts) {
+    for (HFONT* f : {&fonts.regular, &fonts.title, &fonts.link}) {
+        if (*f) DeleteObject(*f);
+        *f = nullptr;
+    }
+}
+
+MainFonts makeFonts(int offset) {
+    MainFonts fonts;
+    fonts.regular = makeFont(10 + offset, FW_NORMAL, false, false);
+    fonts.title = makeFont(14 + offset, FW_BOLD, true, false);
+    fonts.link = makeFont(10 + offset, FW_NORMAL, false, true);
+    return fonts;
+}
+
+// Window rectangle for the client size, centred on the work area.
+void sizeAndCentre(HWND window, int width, int height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    SetWindowPos(window, nullptr, work.left + (work.right - work.left - w) / 2,
+                 work.top + (work.bottom - work.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void setIcon(HWND window) {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    for (auto [kind, size] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        int px = GetSystemMetrics(size);
+        HANDLE icon = LoadImageW(self, L"AICO", IMAGE_ICON, px, px, LR_SHARED);
+        if (icon) SendMessageW(window, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
+void addLanguageButton() {
+    HWND window = mainState().window;
+    if (GetDlgItem(window, kLanguageButtonId)) return;
+    HWND button = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_NOTIFY,
+                                  kLanguageButtonX, kLanguageButtonY, kLanguageButtonSize,
+                                  kLanguageButtonSize, window,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLanguageButtonId)),
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!gLife->languageBitmap) {
+        gLife->languageBitmap = static_cast<HBITMAP>(
+            LoadImageW(GetModuleHandleW(nullptr), L"LNG", IMAGE_BITMAP, 0, 0, 0));
+    }
+    SendMessageW(button, STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(gLife->languageBitmap));
+}
+
+void showSplashScreen() {
+    beginScreen(kScreenSplash);
+    HWND picture = addPicture(0, 0, kMainClientWidth, kMainClientHeight);
+    drawBitmapResource(picture, "SPLASH", 0, 0, kMainClientWidth, kMainClientHeight);
+    redrawPicture(picture);
+    startWorker(startupChecks);
+}
+
+void showScreenAfterSplash() {
+    if (settings().homeDirectory.empty()) {
+        showFirstRunScreen();
+    } else {
+        showProjectsScreen();
+    }
+}
+
+//--- handlers ----------------------------------------------------------------
+
+INT_PTR onInitDialog(HWND window) {
+    mainState().window = window;
+    SetWindowTextW(window, wideText(gLife->caption).c_str());
+    setIcon(window);
+    sizeAndCentre(window, gLife->width, gLife->height);
+    restoreWindowPosition(window);
+    if (mainState().recreated) {
+        addLanguageButton();
+        showProjectsScreen();
+    } else {
+        showSplashScreen();
+    }
+    return TRUE;
+}
+
+INT_PTR onSystemCommand(HWND window) {
+    saveWindowPosition(window);
+    return FALSE; // the system carries the command out
+}
+
+INT_PTR onColour(HDC dc, HWND control) {
+    auto found = mainState().textColours.find(GetDlgCtrlID(control));
+    SetTextColor(dc, found == mainState().textColours.end() ? RGB(0, 0, 0) : found->second);
+    SetBkColor(dc, kWhite);
+    return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+}
+
+INT_PTR onSetCursor(HWND window, HWND under) {
+    int id = GetDlgCtrlID(under);
+    const wchar_t* cursor = nullptr;
+    if (id == kLanguageButtonId) {
+        cursor = MAKEINTRESOURCEW(32651); // IDC_HELP
+    } else if (under != window && hasClickableId(mainState().clickableIds, id)) {
+        cursor = MAKEINTRESOURCEW(32649); // IDC_HAND
+    }
+    if (!cursor) return FALSE;
+    SetCursor(LoadCursorW(nullptr, cursor));
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+}
+
+INT_PTR onCommand(int id, int code) {
+    if (id == kLanguageButtonId) chooseLanguage();
+    onScreenCommand(mainState().currentScreen, id, code);
+    return TRUE;
+}
+
+INT_PTR onChecksDone() {
+    addLanguageButton();
+    showScreenAfterSplash();
+    return TRUE;
+}
+
+INT_PTR onRedraw(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+INT_PTR onEnd(HWND window) {
+    EndDialog(window, 0);
+    return TRUE;
+}
+
+INT_PTR onReleaseWorker() {
+    releaseHandle(mainState().workerThread);
+    return TRUE;
+}
+
+INT_PTR onDestroy() {
+    releaseHandle(mainState().workerThread);
+    return FALSE;
+}
+
+INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return onInitDialog(window);
+    case WM_SYSCOMMAND:
+        return onSystemCommand(window);
+    case WM_CLOSE:
+        return onEnd(window);
+    case WM_CTLCOLORDLG:
+        return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return onColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SETCURSOR:
+        return onSetCursor(window, reinterpret_cast<HWND>(wParam));
+    case WM_COMMAND:
+        return onCommand(LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY:
+        return onDestroy();
+    case MsgChecksDone:
+        return onChecksDone();
+    case MsgRedraw:
+        return onRedraw(window);
+    case MsgCloseWindow:
+        return onEnd(window);
+    case MsgReleaseWorker:
+        return onReleaseWorker();
+    default:
+        return FALSE;
+    }
+}
+
+// A dialog template in memory: no controls, no menu, the default class; the
+// caption and the size are set when the window is initialised.
+struct alignas(4) MainTemplate {
+    DLGTEMPLATE header;
+    WORD menu = 0, windowClass = 0, title = 0;
+};
+
+} // namespace
+
+MainWindowState& mainState() {
+    static MainWindowState state;
+    return state;
+}
+
+HWND mainWindow() {
+    return mainState().window;
+}
+const MainFonts& mainFonts() {
+    return mainState().fonts;
+}
+int currentScreen() {
+    return mainState().currentScreen;
+}
+int controlCount() {
+    return mainState().controlCount;
+}
+std::string& clickableIds() {
+    return mainState().clickableIds;
+}
+ProcessHandle& workerThread() {
+    return mainState().workerThread;
+}
+bool& mainWindowRecreated() {
+    return mainState().recreated;
+}
+
+void rebuildMainFonts() {
+    MainFonts old = mainState().fonts;
+    mainState().fonts = makeFonts(settings().fontSizeOffset);
+    if (gLife) gLife->fonts = mainState().fonts;
+    destroyFonts(old);
+}
+
+void createMainWindow(const std::string& caption, int width, int height) {
+    MainWindowState& s = mainState();
+    WindowLife life;
+    life.caption = caption;
+    life.width = width;
+    life.height = height;
+    life.fonts = makeFonts(settings().fontSizeOffset);
+    WindowLife* outer = std::exchange(gLife, &life);
+    HWND outerWindow = s.window;
+    MainFonts outerFonts = std::exchange(s.fonts, life.fonts);
+    registerMarkupColour("titleBlue", 80, 80, 120);
+    setMessageTarget({
+        // A worker that outlives its window finds no window and reports to nobody.
+        [](unsigned message, intptr_t param) {
+            if (HWND w = mainState().window)
+                PostMessageW(w, message, static_cast<WPARAM>(param), 0);
+        },
+        [](unsigned message, intptr_t param) -> intptr_t {
+            HWND w = mainState().window;
+            return w ? SendMessageW(w, message, static_cast<WPARAM>(param), 0) : 0;
+        },
+    });
+
+    MainTemplate tpl{};
+    tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
+    tpl.header.cx = 100;
+    tpl.header.cy = 100;
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &tpl.header, nullptr, mainWindowProc, 0);
+
+    destroyFonts(life.fonts);
+    if (life.languageBitmap) DeleteObject(life.languageBitmap);
+    gLife = outer;
+    s.window = outerWindow;
+    s.fonts = outerFonts;
+}
+
+} // namespace tansy

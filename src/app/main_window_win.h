@@ -1,0 +1,93 @@
+// The one main window of the program: a fixed 640 x 400 dialog-style window
+// that shows one screen at a time. It owns what every screen shares: the
+// fonts, the screen switch (beginScreen and the control ids 1001 upward), the
+// language button (control 1000), the cursors, the single worker thread and
+// the numbered messages the workers post to it.
+#pragma once
+
+#include "device/command_runner.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace tansy {
+
+enum ScreenId : int {
+    kScreenSplash = 0,
+    kScreenFirstRun = 1,
+    kScreenProjects = 2,
+    kScreenConnection = 3,
+    kScreenSelection = 4,
+    kScreenCopy = 5,
+    kScreenDetails = 6,
+    kScreenAdvanced = 7,
+    kScreenResult = 8,
+    kScreenAbout = 9,
+};
+
+constexpr int kLanguageButtonId = 1000;
+constexpr int kMainClientWidth = 640;
+constexpr int kMainClientHeight = 400;
+
+// The three shared "Lucida Console" fonts, sized 10, 14 and 10 points plus
+// the settings' font size offset.
+struct MainFonts {
+    HFONT regular = nullptr; // labels, buttons, progress texts
+    HFONT title = nullptr;   // bold italic screen titles
+    HFONT link = nullptr;    // underlined clickable texts
+};
+
+// Creates the window (hidden, white, the three fonts, the icon, "titleBlue"),
+// runs it modally and returns when it has ended; the fonts go with it.
+void createMainWindow(const std::string& caption, int width, int height);
+
+HWND mainWindow();
+const MainFonts& mainFonts();
+// Makes the three fonts again for the current font size offset.
+void rebuildMainFonts();
+
+int currentScreen();
+// Number of controls the current screen created (ids 1001 to 1000 + count).
+int controlCount();
+// "<id>" tokens of the controls that show the hand cursor.
+std::string& clickableIds();
+// The one background worker's handle (0 when none).
+ProcessHandle& workerThread();
+// Set while the window is created again after the about screen.
+bool& mainWindowRecreated();
+
+// The prologue of every screen builder: the screen's number, the previous
+// worker's handle released, a redraw posted, the previous screen's controls
+// destroyed, no clickable ids, and the screen's texts selected.
+void beginScreen(int id);
+
+// Controls of the current screen, created in the order that gives their ids
+// (1000 + the new controlCount). Texts are ANSI. Labels are drawn in
+// textColour on white.
+HWND addLabel(const std::string& text, int x, int y, int width, int height, HFONT font,
+              COLORREF textColour = RGB(0, 0, 0), DWORD extraStyle = 0);
+HWND addButton(const std::string& text, int x, int y, int width, int height, HFONT font,
+               DWORD extraStyle = 0);
+// A picture control (the uikit's) covering the rectangle.
+HWND addPicture(int x, int y, int width, int height, DWORD extraStyle = 0);
+// Puts a new label in the place of control id, keeping its id.
+HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int height, HFONT font,
+                  COLORREF textColour, DWORD extraStyle = 0);
+// Adds "<id>" to clickableIds unless it is there already.
+void markClickable(int id);
+
+void setControlText(int id, const std::string& text);
+std::string controlText(int id);
+
+// Releases the previous worker's handle and runs proc on a new thread with a
+// 1 MB stack; the thread reports only by posting messages.
+void startWorker(unsigned(__stdcall* proc)(void*));
+
+// The language button's action: the language menu at the mouse, then the
+// current screen relabelled in the chosen language.
+void chooseLanguage();
+// Re-applies the current screen's labels after a language change.
+void relabelScreen();
+
+} // namespace tansy

@@ -1,0 +1,57 @@
+#include "app/menus_win.h"
+
+#include "app/wide_win.h"
+
+namespace tansy {
+namespace {
+
+HMENU gLanguageMenu = nullptr;
+HMENU gProjectMenu = nullptr;
+
+void replace(HMENU& menu, HMENU fresh) {
+    if (menu) DestroyMenu(menu);
+    menu = fresh;
+}
+
+} // namespace
+
+void buildLanguageMenu(const std::string& testCaption) {
+    HMENU menu = CreatePopupMenu();
+    const wchar_t* captions[] = {L"English",    L"Fran\u00e7ais",  L"Deutsch",
+                                 L"Nederlands", L"Portugu\u00eas", L"Romanian"};
+    UINT_PTR item = 1;
+    for (const wchar_t* caption : captions)
+        AppendMenuW(menu, MF_STRING, item++, caption);
+    if (!testCaption.empty()) AppendMenuW(menu, MF_STRING, 7, wideText(testCaption).c_str());
+    replace(gLanguageMenu, menu);
+}
+
+void buildProjectMenu() {
+    HMENU menu = CreatePopupMenu();
+    HMENU install = CreatePopupMenu();
+    AppendMenuW(install, MF_STRING, 4, L"WiFi");
+    AppendMenuW(install, MF_STRING, 5, L"USB");
+    AppendMenuW(menu, MF_STRING, 1, L"build");
+    AppendMenuW(menu, MF_STRING, 2, L"modify");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(install), L"install");
+    replace(gProjectMenu, menu);
+}
+
+HMENU languageMenu() {
+    return gLanguageMenu;
+}
+HMENU projectMenu() {
+    return gProjectMenu;
+}
+
+void checkLanguageItem(int item, bool checked) {
+    CheckMenuItem(gLanguageMenu, static_cast<UINT>(item),
+                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool languageItemChecked(int item) {
+    UINT state = GetMenuState(gLanguageMenu, static_cast<UINT>(item), MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+}
+
+} // namespace tansy

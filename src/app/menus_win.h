@@ -1,0 +1,24 @@
+// The two popup menus built at start-up: the language menu of the language
+// button and the project menu of the project tiles.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tansy {
+
+// Items 1 "English" ... 6 "Romanian" (never translated), and item 7 with
+// testCaption when it is not empty. Replaces a menu built before.
+void buildLanguageMenu(const std::string& testCaption);
+// Items 1 "build", 2 "modify" and 3 "install", whose submenu holds 4 "WiFi"
+// and 5 "USB".
+void buildProjectMenu();
+
+HMENU languageMenu();
+HMENU projectMenu();
+
+void checkLanguageItem(int item, bool checked);
+bool languageItemChecked(int item);
+
+} // namespace tansy

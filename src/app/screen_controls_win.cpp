@@ -1,0 +1,105 @@
+// The screen switch and the controls that screens add to the main window.
+#include "app/clickable_ids.h"
+#include "app/language.h"
+#include "app/main_window_state_win.h"
+#include "app/messages.h"
+#include "ui/picture_win.h"
+#include "app/wide_win.h"
+
+#include <process.h>
+
+namespace tansy {
+namespace {
+
+constexpr int kFirstControlId = 1001;
+constexpr unsigned kWorkerStackSize = 1024 * 1024;
+
+HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style, int x, int y,
+                int width, int height, HFONT font) {
+    MainWindowState& s = mainState();
+    int id = kLanguageButtonId + s.controlCount + 1;
+    HWND control =
+        CreateWindowExW(0, windowClass, wideText(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
+                        width, height, s.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        GetModuleHandleW(nullptr), nullptr);
+    // The id is taken even when creation failed, so later ids stay in place.
+    ++s.controlCount;
+    if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+}
+
+} // namespace
+
+void beginScreen(int id) {
+    MainWindowState& s = mainState();
+    s.currentScreen = id;
+    releaseHandle(s.workerThread);
+    postToMain(MsgRedraw);
+    for (int i = kFirstControlId; i <= kLanguageButtonId + s.controlCount; ++i) {
+        if (HWND control = GetDlgItem(s.window, i)) DestroyWindow(control);
+    }
+    s.textColours.clear();
+    s.clickableIds.clear();
+    s.controlCount = 0;
+    loadScreenText(id);
+}
+
+HWND addLabel(const std::string& text, int x, int y, int width, int height, HFONT font,
+              COLORREF textColour, DWORD extraStyle) {
+    HWND label =
+        addControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width, height, font);
+    mainState().textColours[kLanguageButtonId + mainState().controlCount] = textColour;
+    return label;
+}
+
+HWND addButton(const std::string& text, int x, int y, int width, int height, HFONT font,
+               DWORD extraStyle) {
+    return addControl(L"BUTTON", text, BS_PUSHBUTTON | WS_TABSTOP | extraStyle, x, y, width, height,
+                      font);
+}
+
+HWND addPicture(int x, int y, int width, int height, DWORD extraStyle) {
+    MainWindowState& s = mainState();
+    int id = kLanguageButtonId + s.controlCount + 1;
+    ++s.controlCount;
+    return createPicture(s.window, id, x, y, width, height, extraStyle);
+}
+
+HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int height, HFONT font,
+                  COLORREF textColour, DWORD extraStyle) {
+    MainWindowState& s = mainState();
+    if (HWND old = GetDlgItem(s.window, id)) DestroyWindow(old);
+    HWND label = CreateWindowExW(
+        0, L"STATIC", wideText(text).c_str(),
+        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width, height, s.window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    s.textColours[id] = textColour;
+    return label;
+}
+
+void markClickable(int id) {
+    addClickableId(mainState().clickableIds, id);
+}
+
+void setControlText(int id, const std::string& text) {
+    SetDlgItemTextW(mainState().window, id, wideText(text).c_str());
+}
+
+std::string controlText(int id) {
+    HWND control = GetDlgItem(mainState().window, id);
+    int n = control ? GetWindowTextLengthW(control) : 0;
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    if (n > 0) GetWindowTextW(control, text.data(), n + 1);
+    text.resize(static_cast<size_t>(n));
+    return utf16ToAnsi(std::u16string(text.begin(), text.end()));
+}
+
+void startWorker(unsigned(__stdcall* proc)(void*)) {
+    MainWindowState& s = mainState();
+    releaseHandle(s.workerThread);
+    s.workerThread = static_cast<ProcessHandle>(
+        _beginthreadex(nullptr, kWorkerStackSize, proc, nullptr, 0, nullptr));
+}
+
+} // namespace tansy

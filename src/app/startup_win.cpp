@@ -1,0 +1,84 @@
+#include "app/startup_win.h"
+
+#include "app/install_layout.h"
+#include "app/language.h"
+#include "app/main_window_win.h"
+#include "app/menus_win.h"
+#include "app/settings.h"
+#include "app/shipped_base_apk.h"
+#include "app/startup_core.h"
+#include "build/project.h"
+#include "platform/files.h"
+#include "ui/message_box_win.h"
+#include "ui/picture_win.h"
+#include "ui/rich_label_win.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace tansy {
+namespace {
+
+std::string environmentVariable(const char* name) {
+    DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
+    if (n == 0) return {};
+    std::string value(n, '\0');
+    n = GetEnvironmentVariableA(name, value.data(), n);
+    value.resize(n);
+    return value;
+}
+
+} // namespace
+
+StartupOptions processStartupOptions() {
+    StartupOptions options;
+    char path[MAX_PATH] = {};
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    options.exePath.assign(path, n);
+    char local[MAX_PATH] = {};
+    if (SUCCEEDED(
+            SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local))) {
+        options.localAppData = local;
+    }
+    options.shippedChecksum = shippedBaseApkDigest();
+    return options;
+}
+
+int runProgram(const StartupOptions& options) {
+    startImaging();
+    loadRichLabelLibrary(); // without it rich labels stay empty; nothing else depends on it
+    setMessageBoxFont("Lucida Console", 10, 0x000000, 0xFFFFFF);
+
+    InstallLayout& layout = installLayout();
+    layout = computeInstallLayout(options.exePath, options.localAppData);
+    // Existing folders and failures are both fine: every later write is silent.
+    CreateDirectoryA((layout.localAppData + "\\" + layout.programName).c_str(), nullptr);
+    createFolders(layout.settingsFolder + "system\\framework\\");
+
+    // Tools started by bare name are found in our tools folder first.
+    SetEnvironmentVariableA(
+        "PATH", (layout.installFolder + "tools;" + environmentVariable("PATH")).c_str());
+
+    LanguagePack& pack = languagePack();
+    pack = LanguagePack();
+    TestLanguage test = readTestLanguage(layout.installFolder);
+    if (test.present) {
+        pack.languageText = test.text;
+        pack.testLanguageCode = test.code;
+    }
+    buildLanguageMenu(test.present ? test.menuCaption : std::string());
+    buildProjectMenu();
+
+    Settings& s = settings();
+    s = loadSettings(layout.iniPath);
+    gProject.connectionKind = kConnectionComputerFolder;
+
+    checkLanguageItem(settleStartupLanguage(s, pack), true);
+    applyStartSettings(s, options.shippedChecksum, layout.installFolder);
+
+    mainWindowRecreated() = false;
+    createMainWindow(productCaption(s.nuvVersion), kMainClientWidth, kMainClientHeight);
+    return 0;
+}
+
+} // namespace tansy

@@ -1,0 +1,54 @@
+// What the screens and workers call: detection, storage discovery and
+// listing, fetching, installing and launching, over USB (adb) or WiFi (the
+// companion app) as the context's connection kind says.
+#pragma once
+
+#include "device/device_state.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tansy {
+
+//--- detection
+// The display name (brand, a blank, the device name), or empty text when no
+// device answered. Blocks for several seconds: run it in a worker.
+std::string detectDevice(const DeviceContext& context, DeviceState& state);
+// The value of a build.prop line "key=value"; false when the key is missing.
+bool buildProperty(std::string_view properties, std::string_view key, std::string& value);
+
+//--- storage root and listing
+void findStorageRoot(const DeviceContext& context, DeviceState& state);
+void listDevice(const DeviceContext& context, DeviceState& state);
+
+//--- fetching
+// Copies the device file at devicePath (relative to the storage root, or
+// absolute) to the same relative place below targetBase. A path that could
+// leave targetBase is refused.
+bool fetchFile(const DeviceContext& context, DeviceState& state, const std::string& devicePath,
+               const std::string& targetBase);
+
+struct CopyJob {
+    std::string mainProgram;               // relative path, "/" separators
+    std::vector<std::string> projectFiles; // flag character + relative path
+    std::function<void()> analyseMainProgram;
+};
+// The copy screen's worker: posts MsgDeviceFound, MsgCopyingFiles and
+// MsgCopyFinished (1 or -1), then MsgReleaseWorker.
+void copyProjectFromDevice(const DeviceContext& context, DeviceState& state, const CopyJob& job);
+
+//--- installing and launching
+struct InstallJob {
+    std::string apkPath;
+    std::string packageName;
+};
+// Posts MsgInstallStarted, then MsgInstallFinished (1 or 0) with the
+// explanation of a failure in installStatus, then MsgReleaseWorker.
+void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job);
+void launchApp(const DeviceContext& context, const std::string& packageName);
+// adb's bracketed failure code when present, otherwise the whole text.
+std::string installFailureText(const std::string& output);
+
+} // namespace tansy

@@ -1,0 +1,84 @@
+#include "app/messages.h"
+#include "common/text.h"
+#include "device/command_runner.h"
+#include "device/device_access.h"
+#include "device/listing.h"
+#include "device/local_files.h"
+#include "device/wifi_link.h"
+
+namespace tansy {
+namespace {
+
+std::string localForm(std::string_view devicePath) {
+    return replaceAll(devicePath, "/", std::string(1, localfs::kSeparator));
+}
+
+bool fetchOverUsb(const DeviceContext& context, const std::string& devicePath,
+                  const std::string& localFile) {
+    std::string output =
+        runCaptured(CommandLine("adb pull ").quoted(devicePath).fixed(" ").quoted(localFile),
+                    context.toolsFolder);
+    return ansiLower(output).find("bytes") != std::string::npos;
+}
+
+bool fetchOverWifi(DeviceState& state, const std::string& devicePath,
+                   const std::string& localFile) {
+    std::string content;
+    if (!downloadOverWifi(state, devicePath, content)) return false;
+    localfs::deleteFile(localFile);
+    return localfs::writeWholeFile(localFile, content);
+}
+
+bool copyEntries(const DeviceContext& context, DeviceState& state, const CopyJob& job) {
+    if (state.deviceName.empty()) state.deviceName = detectDevice(context, state);
+    if (state.deviceName.empty()) return false;
+    if (state.deviceStorageRoot.empty()) findStorageRoot(context, state);
+    if (state.deviceStorageRoot.empty()) return false;
+    postToMain(MsgCopyingFiles);
+
+    if (!fetchFile(context, state, job.mainProgram, context.homeDirectory)) return false;
+    for (const std::string& entry : job.projectFiles) {
+        std::string path = entry.empty() ? std::string() : entry.substr(1);
+        if (endsWith(path, "/")) {
+            if (!isSafeRelativePath(path)) return false;
+            localfs::createFolderTree(context.homeDirectory + localForm(path));
+        } else if (!fetchFile(context, state, path, context.homeDirectory)) {
+            return false;
+        }
+    }
+    if (job.analyseMainProgram) job.analyseMainProgram();
+    return true;
+}
+
+} // namespace
+
+bool fetchFile(const DeviceContext& context, DeviceState& state, const std::string& devicePath,
+               const std::string& targetBase) {
+    // An absolute device path lands below the target under its full path.
+    std::string_view local = devicePath;
+    if (startsWith(local, "/")) local.remove_prefix(1);
+    if (!isSafeRelativePath(local) || endsWith(local, "/")) return false;
+
+    size_t slash = devicePath.rfind('/');
+    std::string folder =
+        targetBase + (slash == std::string::npos ? "" : localForm(devicePath.substr(0, slash + 1)));
+    localfs::createFolderTree(folder);
+    std::string localFile =
+        folder + (slash == std::string::npos ? devicePath : devicePath.substr(slash + 1));
+    std::string remote =
+        startsWith(devicePath, "/") ? devicePath : state.deviceStorageRoot + devicePath;
+
+    if (context.connectionKind == ConnectionUsb) return fetchOverUsb(context, remote, localFile);
+    if (context.connectionKind == ConnectionWifi) return fetchOverWifi(state, remote, localFile);
+    return false;
+}
+
+void copyProjectFromDevice(const DeviceContext& context, DeviceState& state, const CopyJob& job) {
+    postToMain(MsgDeviceFound);
+    bool copied = copyEntries(context, state, job);
+    postToMain(MsgCopyFinished, copied ? 1 : -1);
+    pumpWait(500);
+    postToMain(MsgReleaseWorker);
+}
+
+} // namespace tansy

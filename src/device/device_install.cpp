@@ -1,0 +1,70 @@
+#include "app/messages.h"
+#include "common/text.h"
+#include "device/command_runner.h"
+#include "device/device_access.h"
+#include "device/wifi_link.h"
+
+namespace tansy {
+namespace {
+
+bool installOverUsb(const DeviceContext& context, DeviceState& state, const InstallJob& job,
+                    std::string& result) {
+    DeviceContext usb = context;
+    usb.connectionKind = ConnectionUsb;
+    state.deviceName = detectDevice(usb, state);
+    if (state.deviceName.empty()) {
+        result = "No Android device found over USB";
+        return false;
+    }
+    run("adb kill-server", "");
+    pumpWait(500);
+    // Removes an earlier installation and its data; a package that was not
+    // installed is no error.
+    runCaptured(CommandLine("adb uninstall ").bare(job.packageName), context.toolsFolder);
+    result = runCaptured(CommandLine("adb install ").quoted(job.apkPath), context.toolsFolder);
+    if (ansiLower(result).find("success") != std::string::npos) return true;
+    result = installFailureText(result);
+    return false;
+}
+
+} // namespace
+
+std::string installFailureText(const std::string& output) {
+    size_t open = output.find('[');
+    if (open == std::string::npos) return output;
+    size_t close = output.find(']', open + 1);
+    if (close == std::string::npos) return output;
+    return output.substr(open, close - open + 1);
+}
+
+void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job) {
+    state.installStatus = "installation in progress";
+    postToMain(MsgInstallStarted);
+    std::string result;
+    bool installed;
+    if (context.connectionKind == ConnectionWifi) {
+        installed = uploadOverWifi(state, job.apkPath);
+        if (!installed) result = "Error during WiFi transfer";
+    } else {
+        installed = installOverUsb(context, state, job, result);
+    }
+    state.installStatus = result;
+    postToMain(MsgInstallFinished, installed ? 1 : 0);
+    pumpWait(500);
+    postToMain(MsgReleaseWorker);
+}
+
+void launchApp(const DeviceContext& context, const std::string& packageName) {
+    run("adb kill-server", "");
+    pumpWait(500);
+    runCaptured(CommandLine("adb shell am start -n ")
+                    .bare(packageName)
+                    .fixed("/")
+                    .bare(packageName)
+                    .fixed(".Basic"),
+                context.toolsFolder);
+    pumpWait(500);
+    postToMain(MsgReleaseWorker);
+}
+
+} // namespace tansy

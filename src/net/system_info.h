@@ -1,0 +1,15 @@
+// The system part of the about screen's sentence (Windows only).
+#pragma once
+
+#include <string>
+
+namespace tansy {
+
+// The Windows version and edition in words, with the service pack text.
+std::string osName();
+// 64 when this 32-bit program runs on 64-bit Windows, else 32.
+int osBitness();
+// The native processor architecture: 64 for x64 and Itanium, else 32.
+int cpuBitness();
+
+} // namespace tansy

@@ -1,0 +1,92 @@
+#include "build/names.h"
+
+#include "fold_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace tansy {
+namespace {
+
+std::string hex(std::string_view s) {
+    std::string out;
+    char buf[4];
+    for (char c : s) {
+        std::snprintf(buf, sizeof buf, "%02X ", static_cast<unsigned char>(c));
+        out += buf;
+    }
+    return out;
+}
+
+TEST(FoldAccents, FoldsEveryByteOfTheAnsiPageLikeTheSystem) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(foldAccents(one), foldcases::kFoldedByte[b]) << "byte " << hex(one);
+    }
+}
+
+TEST(FoldAccents, FoldsNamesAndKeepsTheirAlphanumerics) {
+    for (const foldcases::FoldCase& c : foldcases::kFoldNames) {
+        EXPECT_EQ(foldAccents(c.text), c.folded) << hex(c.text);
+        EXPECT_EQ(keepAlphanumerics(foldAccents(c.text)), c.baseName) << hex(c.text);
+    }
+}
+
+TEST(KeepAlphanumerics, KeepsOnlyDigitsAndLatinLetters) {
+    EXPECT_EQ(keepAlphanumerics("a-Z_0 9.\x80\xE9\xFFz/"), "aZ09z");
+    EXPECT_EQ(keepAlphanumerics(std::string("x\0y", 3)), "xy");
+    EXPECT_EQ(keepAlphanumerics(""), "");
+}
+
+Project projectNamed(const char* appName) {
+    Project p;
+    resetProject(p);
+    p.app.setText(ProjectApp::appName, appName);
+    return p;
+}
+
+TEST(ProjectNames, BaseAndPackageNamesComeFromTheAppName) {
+    struct Case {
+        const char* appName;
+        const char* base;
+        const char* package;
+    } cases[] = {
+        {"My Game", "MyGame", "com.nuv.MyGame"},
+        {"Caf\xE9 \xDCn\xEF"
+         "code_2",
+         "CafeUnicode2", "com.nuv.CafeUnicode2"},
+        {"\xC6sop", "AEsop", "com.nuv.AEsop"},
+        {"3D Maze", "3DMaze", "com.nuv.3DMaze"},
+        {"  spaced out  ", "spacedout", "com.nuv.spacedout"},
+        {"?!-- ...", "", "com.nuv."},
+        {"\xF8\xF7", "", "com.nuv."},
+        {"", "", "com.nuv."},
+    };
+    for (const Case& c : cases) {
+        const Project p = projectNamed(c.appName);
+        EXPECT_EQ(projectBaseName(p), c.base) << c.appName;
+        EXPECT_EQ(defaultPackageName(p), c.package) << c.appName;
+    }
+}
+
+TEST(DefaultVersionCode, DropsDotsAndPadsToFourDigits) {
+    struct Case {
+        const char* versionName;
+        const char* code;
+    } cases[] = {
+        {"0.1", "0001"}, {"1.2.3", "0123"}, {"12.34.5", "12345"}, {"", "0000"},
+        {"1.0", "0010"}, {"...", "0000"},   {"2016", "2016"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(defaultVersionCode(c.versionName), c.code) << c.versionName;
+}
+
+TEST(BoolText, AnyNonZeroFlagIsTrue) {
+    EXPECT_STREQ(boolText(0), "false");
+    EXPECT_STREQ(boolText(1), "true");
+    EXPECT_STREQ(boolText(-1), "true");
+}
+
+} // namespace
+} // namespace tansy

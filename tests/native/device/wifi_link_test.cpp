@@ -1,0 +1,316 @@
+#include "companion.h"
+#include "device/device_access.h"
+#include "device/wifi_link.h"
+#include "device_bench.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace tansy {
+namespace {
+
+using testing::Companion;
+using testing::DeviceBench;
+using testing::Posted;
+using Clock = std::chrono::steady_clock;
+
+uint32_t addressOf(unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
+    unsigned char bytes[4] = {a, b, c, d};
+    uint32_t address;
+    std::memcpy(&address, bytes, 4);
+    return address;
+}
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool logHas(const std::vector<std::string>& log, const std::string& prefix) {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// A connection whose answers are written in advance: a text is received as
+// it stands, "<closed>" ends cleanly, "<silent>" is a time-out.
+class ScriptedLink : public net::TcpLink {
+  public:
+    explicit ScriptedLink(std::deque<std::string> script) : script_(std::move(script)) {}
+    bool send(std::string_view data) override {
+        sent.emplace_back(data);
+        return true;
+    }
+    int receive(char* buffer, int size) override {
+        if (script_.empty()) return -1;
+        std::string next = script_.front();
+        script_.pop_front();
+        if (next == "<closed>") return 0;
+        if (next == "<silent>") return -1;
+        if (static_cast<int>(next.size()) > size) {
+            script_.push_front(next.substr(size));
+            next.resize(size);
+        }
+        std::memcpy(buffer, next.data(), next.size());
+        return static_cast<int>(next.size());
+    }
+    std::vector<std::string> sent;
+
+  private:
+    std::deque<std::string> script_;
+};
+
+TEST(WifiAddress, FormatAndBroadcastAddress) {
+    EXPECT_EQ(formatAddress(addressOf(192, 168, 1, 20)), "192.168.1.20");
+    EXPECT_EQ(formatAddress(broadcastAddressFor(addressOf(192, 168, 1, 20))), "192.168.1.255");
+    EXPECT_EQ(formatAddress(broadcastAddressFor(addressOf(127, 0, 0, 1))), "127.0.0.255");
+    EXPECT_EQ(formatAddress(0), "0.0.0.0");
+}
+
+TEST(WifiExchange, ReceiveReplyTellsACleanEndFromATimeOut) {
+    ScriptedLink closed({"Acme", std::string(3000, 'x'), "<closed>"});
+    WifiReply r = receiveReply(closed);
+    EXPECT_TRUE(r.clean);
+    EXPECT_EQ(r.text.size(), 3004u);
+    ScriptedLink silent({"partial", "<silent>"});
+    r = receiveReply(silent);
+    EXPECT_FALSE(r.clean);
+}
+
+TEST(WifiExchange, GreetingReplyIsCutAtItsFirstLine) {
+    struct Case {
+        const char* reply;
+        const char* name;
+        const char* rest;
+    } cases[] = {
+        {"Acme falcon\r\n/sdcard/\r\nnuv-basic/\r\n", "Acme falcon", "/sdcard/\nnuv-basic/\n"},
+        {"Acme falcon\n/sdcard/\nnuv-basic/\n\n\n", "Acme falcon", "/sdcard/\nnuv-basic/\n"},
+        {"Acme falcon", "Acme falcon", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string rest;
+        EXPECT_EQ(splitGreetingReply(c.reply, rest), c.name) << c.reply;
+        EXPECT_EQ(rest, c.rest) << c.reply;
+    }
+}
+
+TEST(WifiExchange, DownloadRepeatsItsRequestOnceAfterAnEmptyAnswer) {
+    ScriptedLink link({"<closed>", "BODY", "<closed>"});
+    std::string content;
+    EXPECT_TRUE(requestDownload(link, "/sdcard/a b.bas", content));
+    EXPECT_EQ(content, "BODY");
+    EXPECT_EQ(link.sent,
+              (std::vector<std::string>{"<</sdcard/a b.bas\r\n", "<</sdcard/a b.bas\r\n"}));
+
+    ScriptedLink twiceEmpty({"<closed>", "<closed>"});
+    EXPECT_FALSE(requestDownload(twiceEmpty, "/x", content));
+    ScriptedLink timedOut({"BO", "<silent>"});
+    EXPECT_FALSE(requestDownload(timedOut, "/x", content));
+    EXPECT_EQ(timedOut.sent.size(), 1u);
+}
+
+TEST(WifiExchange, UploadSendsTheCountThenSlicesOf1024) {
+    ScriptedLink link({});
+    std::string content(2500, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    auto start = Clock::now();
+    EXPECT_TRUE(sendUpload(link, content));
+    EXPECT_GE(msSince(start), 1000);
+    ASSERT_EQ(link.sent.size(), 4u);
+    EXPECT_EQ(link.sent[0], ">>2500\r\n");
+    EXPECT_EQ(link.sent[1], content.substr(0, 1024));
+    EXPECT_EQ(link.sent[2], content.substr(1024, 1024));
+    EXPECT_EQ(link.sent[3], content.substr(2048));
+    EXPECT_EQ(link.sent[3].size(), 452u);
+}
+
+//--- against the companion stand-in, inside the private namespace
+
+TEST(WifiDiscovery, FindsTheCompanionThroughTheBroadcast) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench;
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    DeviceState state;
+    EXPECT_EQ(formatAddress(discoverDevice(state)), "127.0.0.1");
+    EXPECT_EQ(state.lastDeviceAddress, addressOf(127, 0, 0, 1));
+    EXPECT_EQ(companion.log(), std::vector<std::string>{"ping 1 Ping via broadcast answered"});
+}
+
+TEST(WifiDiscovery, AnAnswerOnTheThirdTry) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench("ignore_pings=2");
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    DeviceState state;
+    auto start = Clock::now();
+    EXPECT_EQ(discoverDevice(state), addressOf(127, 0, 0, 1));
+    // Three pauses of 500 ms and two unanswered waits of 500 ms.
+    EXPECT_GE(msSince(start), 2400);
+    EXPECT_EQ(companion.log().size(), 3u);
+}
+
+TEST(WifiDiscovery, WithoutAnswerTheAddressFoundEarlierIsUsedAgain) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceState state;
+    EXPECT_EQ(discoverDevice(state), 0u);
+    state.lastDeviceAddress = addressOf(127, 0, 0, 1);
+    EXPECT_EQ(discoverDevice(state), addressOf(127, 0, 0, 1));
+}
+
+TEST(WifiDetection, GreetingGivesNameRootAndList) {
+    REQUIRE_PRIVATE_NETWORK();
+    const std::vector<std::string> expected = {"Music/",
+                                               "nuv-basic/",
+                                               "nuv-basic/data/",
+                                               "nuv-basic/databases/",
+                                               "nuv-basic/source/",
+                                               "Music/tune.txt",
+                                               "nuv-basic/data/ding.wav",
+                                               "nuv-basic/data/level one.txt",
+                                               "nuv-basic/data/logo.png",
+                                               "nuv-basic/databases/readme.txt",
+                                               "nuv-basic/source/demo.bas",
+                                               "nuv-basic/source/helpers.bas"};
+    for (const char* settings : {"greeting=plain", "greeting=full", "greeting=full\nreply_crlf=1",
+                                 "greeting=plain\nreply_crlf=1"}) {
+        DeviceBench bench(settings);
+        Companion companion(bench.path("device"), bench.path("state"));
+        ASSERT_TRUE(companion.ready());
+        DeviceState state;
+        DeviceContext wifi = bench.context(ConnectionWifi);
+        EXPECT_EQ(detectDevice(wifi, state), "Acme falcon") << settings;
+        listDevice(wifi, state);
+        EXPECT_EQ(state.deviceStorageRoot, "/sdcard/") << settings;
+        EXPECT_EQ(state.deviceFiles, expected) << settings;
+        EXPECT_TRUE(logHas(companion.log(), "greeting " + net::hostName())) << settings;
+    }
+}
+
+TEST(WifiDetection, AGreetingLeftOpenFailsAfter500ms) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench("hold_greeting=1");
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    DeviceState state;
+    auto start = Clock::now();
+    EXPECT_EQ(greetDevice(state), "");
+    long long ms = msSince(start);
+    // 500 ms before the broadcast, then 500 ms without data; the stand-in
+    // would hold the connection for 1500 ms.
+    EXPECT_GE(ms, 950);
+    EXPECT_LT(ms, 1800);
+    EXPECT_EQ(state.wifiReply, "");
+}
+
+TEST(WifiDetection, NoReplyLinesMeansNoRoot) {
+    DeviceState state;
+    state.wifiReply = "";
+    listDevice(DeviceContext{"", "", ConnectionWifi}, state);
+    EXPECT_EQ(state.deviceStorageRoot, "");
+    state.wifiReply = "/sdcard/\nnuv-basic/\nnuv-basic/\nnuv-basic/source/x.bas\n";
+    listDevice(DeviceContext{"", "", ConnectionWifi}, state);
+    EXPECT_EQ(state.deviceFiles,
+              (std::vector<std::string>{"nuv-basic/", "nuv-basic/source/x.bas"}));
+}
+
+TEST(WifiFetch, DownloadsANameWithBlanks) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench;
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    DeviceState state;
+    state.deviceStorageRoot = "/sdcard/";
+    DeviceContext wifi = bench.context(ConnectionWifi);
+    EXPECT_TRUE(fetchFile(wifi, state, "nuv-basic/data/level one.txt", wifi.homeDirectory));
+    EXPECT_EQ(bench.read("home/nuv-basic/data/level one.txt"),
+              bench.read("device/storage/sdcard/nuv-basic/data/level one.txt"));
+    EXPECT_TRUE(logHas(companion.log(), "download /sdcard/nuv-basic/data/level one.txt 59"));
+}
+
+TEST(WifiFetch, AFailedDownloadWritesNoFile) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench("empty_downloads=1");
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    DeviceState state;
+    state.deviceStorageRoot = "/sdcard/";
+    DeviceContext wifi = bench.context(ConnectionWifi);
+    bench.write("home/nuv-basic/source/demo.bas", "local copy");
+    EXPECT_FALSE(fetchFile(wifi, state, "nuv-basic/source/demo.bas", wifi.homeDirectory));
+    EXPECT_FALSE(fetchFile(wifi, state, "nuv-basic/source/none.bas", wifi.homeDirectory));
+    EXPECT_EQ(bench.read("home/nuv-basic/source/demo.bas"), "local copy");
+    EXPECT_FALSE(bench.has("home/nuv-basic/source/none.bas"));
+    // The request was repeated once on the same connection.
+    EXPECT_TRUE(logHas(companion.log(), "repeated <</sdcard/nuv-basic/source/demo.bas"));
+}
+
+TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
+    REQUIRE_PRIVATE_NETWORK();
+    for (const char* settings :
+         {"greeting=plain\nplain_list=hostile.txt", "greeting=full\nlisting=hostile.txt"}) {
+        DeviceBench bench(settings);
+        bool full = std::string(settings).find("full") != std::string::npos;
+        bench.write("device/hostile.txt",
+                    full ? "/sdcard/:\n"
+                           "drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 nuv-basic\n"
+                           "-rw-rw---- 1 root sdcard_rw 12 2024-03-01 10:15 ../evil.bat\n\n"
+                           "/sdcard//nuv-basic:\n"
+                           "-rw-rw---- 1 root sdcard_rw 12 2024-03-01 10:15 C:\\evil.bat\n"
+                           "-rw-rw---- 1 root sdcard_rw 12 2024-03-01 10:15 ok.bas\n"
+                         : "nuv-basic/\n../evil.bat\n/etc/evil.bat\nnuv-basic\\..\\..\\evil.bat\n"
+                           "C:/evil.bat\nnuv-basic/../../evil.bat\nnuv-basic/ok.bas\n");
+        Companion companion(bench.path("device"), bench.path("state"));
+        ASSERT_TRUE(companion.ready());
+        DeviceState state;
+        DeviceContext wifi = bench.context(ConnectionWifi);
+        state.deviceName = detectDevice(wifi, state);
+        listDevice(wifi, state);
+        EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}))
+            << settings;
+        copyProjectFromDevice(wifi, state,
+                              CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}});
+        EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));
+        EXPECT_TRUE(bench.has("home/nuv-basic/source/demo.bas"));
+        EXPECT_FALSE(bench.has("evil.bat"));
+    }
+}
+
+TEST(WifiInstall, UploadOf2500Bytes) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench;
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    std::string apk(2500, 'A');
+    for (size_t i = 0; i < apk.size(); ++i)
+        apk[i] = static_cast<char>(i % 251);
+    bench.write("home/Demo.apk", apk);
+    DeviceState state;
+    installApk(bench.context(ConnectionWifi), state,
+               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+    EXPECT_EQ(bench.posted(),
+              (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 1}, {MsgReleaseWorker, 0}}));
+    EXPECT_EQ(state.installStatus, "");
+    EXPECT_EQ(bench.read("state/upload.bin"), apk);
+    auto log = companion.log();
+    ASSERT_FALSE(log.empty());
+    std::string last = log.back();
+    EXPECT_EQ(last.rfind("upload 2500 received 2500 pause_ms ", 0), 0u) << last;
+    EXPECT_GE(std::atoi(last.substr(last.rfind(' ') + 1).c_str()), 950) << last;
+}
+
+TEST(WifiInstall, NoDeviceIsATransferError) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench;
+    bench.write("home/Demo.apk", "PK");
+    DeviceState state;
+    installApk(bench.context(ConnectionWifi), state,
+               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+    EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)));
+    EXPECT_EQ(state.installStatus, "Error during WiFi transfer");
+}
+
+} // namespace
+} // namespace tansy

@@ -1,0 +1,151 @@
+#include "app_program_run_win.h"
+
+#include "app/main_window_win.h"
+#include "app/shipped_base_apk.h"
+#include "app/startup_win.h"
+#include "app/wide_win.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace tansy::apptest {
+
+TempDir::TempDir() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::random_device rd;
+    path_ = std::string(temp) + "tansy-app-" + std::to_string(rd()) + "\\";
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramRun::ProgramRun(const Installation& installation) {
+    StartupOptions options;
+    options.exePath = installation.install.path() + "TansyAPK.exe";
+    options.localAppData =
+        installation.appData.path().substr(0, installation.appData.path().size() - 1);
+    options.shippedChecksum = shippedBaseApkDigest();
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, options, started] {
+        guiThreadId_ = GetCurrentThreadId();
+        SetEvent(started);
+        runProgram(options);
+        ended_ = true;
+    });
+    WaitForSingleObject(started, INFINITE);
+    CloseHandle(started);
+}
+
+ProgramRun::~ProgramRun() {
+    if (!ended_) {
+        if (HWND w = window()) PostMessageW(w, 2022 /* MsgCloseWindow */, 0, 0);
+    }
+    thread_.join();
+}
+
+HWND ProgramRun::window() const {
+    return mainWindow();
+}
+
+HWND ProgramRun::control(int id) const {
+    return GetDlgItem(window(), id);
+}
+
+bool ProgramRun::waitForScreen(int screen, int lastId, DWORD timeout) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeout) {
+        if (window() && currentScreen() == screen && (lastId == 0 || control(lastId))) {
+            settle(window());
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+bool ProgramRun::waitForEnd(DWORD timeout) {
+    DWORD start = GetTickCount();
+    while (!ended_ && GetTickCount() - start < timeout)
+        Sleep(20);
+    return ended_;
+}
+
+std::string readFile(const std::string& path) {
+    std::string out;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char b[4096];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0)
+            out.append(b, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+std::string textOf(HWND window) {
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(window, buffer, 1024);
+    std::wstring w(buffer);
+    return utf16ToAnsi(std::u16string(w.begin(), w.end()));
+}
+
+void settle(HWND window) {
+    DWORD_PTR ignored;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+}
+
+bool saveShot(HWND window, const std::string& name) {
+    const char* folder = std::getenv("TANSY_SCREENSHOTS");
+    if (!folder || !*folder) return false;
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    settle(window);
+    Sleep(200);
+    RECT r;
+    GetWindowRect(window, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    GdiFlush();
+    DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u);
+    DWORD size = stride * static_cast<DWORD>(h);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + size;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    bytes.append(static_cast<const char*>(bits), size);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    writeFile(std::string(folder) + "/" + name + ".bmp", bytes);
+    return true;
+}
+
+} // namespace tansy::apptest

@@ -1,0 +1,65 @@
+// Runs the whole program in-process for the Windows-side application tests:
+// the real start-up sequence and main window, on a GUI thread of its own,
+// against a temporary installation folder and local application data folder.
+// The test thread drives it with real window messages.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+namespace tansy::apptest {
+
+// A fresh folder under TEMP, with a trailing "\"; removed with its content.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+struct Installation {
+    TempDir install; // holds TansyAPK.exe's place (and lng_test.xml when a test puts it)
+    TempDir appData; // the local application data folder
+    std::string iniPath() const { return appData.path() + "TansyAPK\\TansyAPK.ini"; }
+    std::string positionPath() const { return appData.path() + "TansyAPK.pos"; }
+};
+
+class ProgramRun {
+  public:
+    explicit ProgramRun(const Installation& installation);
+    // Ends the window if it still runs (MsgCloseWindow) and waits for the program.
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Waits until the main window shows screen id with control lastId in
+    // place; false after the timeout.
+    bool waitForScreen(int screen, int lastId, DWORD timeout = 15000);
+    HWND window() const;
+    HWND control(int id) const;
+    DWORD guiThread() const { return guiThreadId_; }
+    // Waits for the program to return (after the window ended).
+    bool waitForEnd(DWORD timeout = 10000);
+
+  private:
+    std::thread thread_;
+    DWORD guiThreadId_ = 0;
+    volatile bool ended_ = false;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string textOf(HWND window); // ANSI
+// Copies the window's screen area to $TANSY_SCREENSHOTS/name.bmp.
+bool saveShot(HWND window, const std::string& name);
+// Lets the GUI thread handle what is queued (a round trip through it).
+void settle(HWND window);
+
+} // namespace tansy::apptest

@@ -1,0 +1,148 @@
+#include "common/text.h"
+#include "device/command_runner.h"
+#include "device/device_access.h"
+#include "device_win_support.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+
+namespace tansy {
+namespace {
+
+using namespace wintest;
+
+// Started by the hidden-window test as a child of this very program: it
+// writes how it was asked to show its window and ends at once.
+const bool gReportedShowMode = [] {
+    std::string report = envValue("TANSY_REPORT_SHOW_MODE");
+    if (report.empty()) return false;
+    STARTUPINFOA info{};
+    info.cb = sizeof info;
+    GetStartupInfoA(&info);
+    if (FILE* f = std::fopen(report.c_str(), "wb")) {
+        std::fprintf(f, "%lu %u", info.dwFlags & STARTF_USESHOWWINDOW, info.wShowWindow);
+        std::fclose(f);
+    }
+    ExitProcess(0);
+}();
+
+class WinRunner : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        putAdbStandInOnPath();
+        folder_ = scratchFolder("runner");
+        SetEnvironmentVariableA(
+            "TANSY_ADBEMU_DEVICE",
+            winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device").c_str());
+        SetEnvironmentVariableA("TANSY_ADBEMU_STATE", nullptr);
+    }
+    void TearDown() override { SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", nullptr); }
+    std::string folder_;
+};
+
+TEST_F(WinRunner, BatchThroughCmdFindsTheAdbStandInOnPath) {
+    std::string tools = folder_ + "tools dir";
+    CreateDirectoryA(tools.c_str(), nullptr);
+    std::string props = runCaptured("adb shell cat /system/build.prop", tools + "\\\\\\");
+    EXPECT_NE(props.find("ro.product.brand=Acme\r\nro.product.name=falcon\r\n"), std::string::npos)
+        << props;
+    EXPECT_FALSE(fileExists(tools + "\\temp.bat"));
+    EXPECT_FALSE(fileExists(tools + "\\dump.txt"));
+
+    // An empty folder runs in TEMP, and adb is still found.
+    std::string temp = envValue("TEMP");
+    std::string listing = runCaptured("adb shell ls /sdcard/", "");
+    EXPECT_EQ(listing, "Android\r\nMusic\r\nnuv-basic");
+    EXPECT_FALSE(fileExists(temp + "\\temp.bat"));
+    EXPECT_FALSE(fileExists(temp + "\\dump.txt"));
+}
+
+TEST_F(WinRunner, DeviceOperationsOverTheBatchRunner) {
+    std::string tools = folder_ + "tools";
+    CreateDirectoryA(tools.c_str(), nullptr);
+    DeviceContext usb{tools + "\\", folder_ + "home\\", ConnectionUsb};
+    DeviceState state;
+    EXPECT_EQ(detectDevice(usb, state), "Acme falcon");
+    listDevice(usb, state);
+    EXPECT_EQ(state.deviceStorageRoot, "/sdcard/");
+    EXPECT_EQ(state.deviceFiles.size(), 12u);
+    EXPECT_TRUE(fetchFile(usb, state, "nuv-basic/data/level one.txt", usb.homeDirectory));
+    EXPECT_EQ(readFile(usb.homeDirectory + "nuv-basic\\data\\level one.txt"),
+              "Level 1: collect the three keys\r\nLevel 1 ends at the door\r\n");
+}
+
+TEST_F(WinRunner, HostileValuesNeverReachCmd) {
+    const char* bare[] = {"x&echo pwned>pwned.txt",
+                          "x|echo pwned>pwned.txt",
+                          "x>pwned.txt",
+                          "x^&echo>pwned.txt",
+                          "%COMSPEC%",
+                          "a\r\necho pwned>pwned.txt"};
+    for (const char* v : bare)
+        EXPECT_EQ(runCaptured(CommandLine("echo ").bare(v), folder_), "") << v;
+    const char* quoted[] = {"\"&echo pwned>pwned.txt&\"", "%PATH%", "x\necho pwned>pwned.txt"};
+    for (const char* v : quoted)
+        EXPECT_EQ(runCaptured(CommandLine("echo ").quoted(v), folder_), "") << v;
+    EXPECT_FALSE(fileExists(folder_ + "pwned.txt"));
+    // Inside quotes cmd's operators are plain characters.
+    // (cmd's echo keeps the blanks before the redirection.)
+    EXPECT_EQ(trimBlanks(runCaptured(CommandLine("echo ").quoted("a & b > c"), folder_)),
+              "\"a & b > c\"");
+    EXPECT_FALSE(fileExists(folder_ + "c"));
+}
+
+TEST_F(WinRunner, RunsTheBatchThroughComspec) {
+    std::string saved = envValue("COMSPEC");
+    SetEnvironmentVariableA("COMSPEC", "C:\\no\\such\\interpreter.exe");
+    EXPECT_EQ(runCaptured("echo hello", folder_), "");
+    SetEnvironmentVariableA("COMSPEC", saved.c_str());
+    EXPECT_EQ(trimBlanks(runCaptured("echo hello", folder_)), "hello");
+}
+
+TEST_F(WinRunner, StartsProcessesWithAHiddenWindow) {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string report = folder_ + "show.txt";
+    SetEnvironmentVariableA("TANSY_REPORT_SHOW_MODE", report.c_str());
+    ProcessHandle child = startProcess(self, "", kShowHidden);
+    SetEnvironmentVariableA("TANSY_REPORT_SHOW_MODE", nullptr);
+    ASSERT_NE(child, 0);
+    waitForProcess(child);
+    EXPECT_EQ(readFile(report), "1 0"); // STARTF_USESHOWWINDOW with SW_HIDE
+    EXPECT_FALSE(gReportedShowMode);
+}
+
+LRESULT CALLBACK countingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_APP) ++*reinterpret_cast<int*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(WinRunner, KeepsTheCallingThreadsMessagesFlowing) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = countingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TansyRunnerPumpTest";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                           nullptr);
+    ASSERT_NE(w, nullptr);
+    int count = 0;
+    SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&count));
+    PostMessageA(w, WM_APP, 0, 0);
+    run("echo x", folder_);
+    EXPECT_EQ(count, 1);
+    PostMessageA(w, WM_APP, 0, 0);
+    DWORD start = GetTickCount();
+    pumpWait(150);
+    EXPECT_GE(GetTickCount() - start, 150u);
+    EXPECT_EQ(count, 2);
+    ProcessHandle none = 0;
+    releaseHandle(none);
+    EXPECT_EQ(none, 0);
+    DestroyWindow(w);
+}
+
+} // namespace
+} // namespace tansy

@@ -1,0 +1,78 @@
+// Test servers on loopback, inside the tests' private network namespace.
+//
+// LoopbackWeb: Debian's nginx, started by the tests (Wine starts Linux
+// programs too) with a private configuration and document root in the
+// build folder, on 127.0.0.1 ports 80 and 443. Its HTTPS certificate is
+// made for the run and trusted by the current user's Root store of the
+// test Wine prefix while the server runs. The private hosts file that ./dev
+// mounts in the namespace points the example names at it.
+//
+// RawServer: a byte-level server on 127.0.0.2 port 80 (raw.example.com)
+// that records each request and answers with a script.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tansy::test {
+
+class LoopbackWeb {
+  public:
+    // Started on first use, stopped when the tests end.
+    static LoopbackWeb& instance();
+    bool running() const { return running_; }
+    const std::string& failure() const { return failure_; }
+    // Files served from the document root; path relative, with "/".
+    void put(const std::string& path, std::string_view bytes);
+    void remove(const std::string& path);
+    void stop();
+
+  private:
+    LoopbackWeb();
+    bool start();
+    bool makeCertificate();
+    bool trustCertificate(bool trust);
+    std::string unixBase_; // ends with "/"
+    std::string base_;     // the same as a Windows path, ends with "\"
+    bool running_ = false;
+    std::string failure_;
+};
+
+// Runs a Linux program (absolute path) with arguments and waits until
+// doneFile exists or timeoutMs have passed; true when it appeared.
+bool runLinuxProgram(const std::string& program, const std::string& arguments,
+                     const std::string& doneFile, int timeoutMs);
+
+class RawServer {
+  public:
+    enum class Reply {
+        BytesThenClose, // send the reply, then close
+        NeverAnswer,    // read the request and say nothing until stopped
+    };
+    RawServer(Reply mode, std::string reply);
+    ~RawServer();
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+
+    bool listening() const { return listener_ != INVALID_SOCKET; }
+    // Requests received so far, each up to and including its blank line.
+    std::vector<std::string> requests();
+
+  private:
+    static DWORD WINAPI serve(void* self);
+    Reply mode_;
+    std::string reply_;
+    SOCKET listener_ = INVALID_SOCKET;
+    HANDLE thread_ = nullptr;
+    std::atomic<bool> stopping_{false};
+    std::mutex lock_;
+    std::vector<std::string> requests_;
+};
+
+} // namespace tansy::test
