@@ -1,0 +1,101 @@
+// A complete installation under Wine (assembled by ./dev test into the folder
+// named by TANSY_INSTALL_DIR): its console tools are bridges to the host's
+// programs. These tests go through the same batch runner as the program.
+#include "device/command_runner.h"
+#include "win/device_win_support.h"
+#include "net/java_probe.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace tansy {
+namespace {
+
+using wintest::envValue;
+using wintest::fileExists;
+using wintest::ScratchFolder;
+using wintest::winPath;
+
+// The installation folder with a trailing backslash; empty when the test
+// run did not assemble one.
+std::string installFolder() {
+    std::string dir = envValue("TANSY_INSTALL_DIR");
+    if (dir.empty()) return dir;
+    std::string p = winPath(dir);
+    if (p.back() != '\\') p += '\\';
+    return p;
+}
+
+class Installation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        install_ = installFolder();
+        ASSERT_FALSE(install_.empty())
+            << "TANSY_INSTALL_DIR is not set: run these tests through ./dev test";
+        tools_ = install_ + "tools\\";
+        ASSERT_TRUE(fileExists(tools_ + "adb.exe")) << tools_;
+        // As the program does at start: its tools first on PATH.
+        std::string path = envValue("PATH");
+        if (path.rfind(install_ + "tools;", 0) != 0)
+            SetEnvironmentVariableA("PATH", (install_ + "tools;" + path).c_str());
+    }
+    std::string install_, tools_;
+};
+
+TEST_F(Installation, HoldsEveryToolTheProgramChecksFor) {
+    const char* tools[] = {
+        "adb.exe",         "AdbWinApi.dll",       "AdbWinUsbApi.dll",
+        "apktool.bat",     "apktool.jar",         "aapt.exe",
+        "Basic.apk",       "signapk.bat",         "signapk.jar",
+        "cert.x509.pem",   "key.pk8",             "zipalign.exe",
+        "keytool.exe",     "jli.dll",             "openssl.exe",
+        "ssleay32.dll",    "libeay32.dll",        "pemcleave.exe",
+        "apkweld.exe",     "convert.exe",         "basic.js",
+        "jquery-2.1.1.min.js", "jquery.mobile-1.4.5.min.css", "jquery.mobile-1.4.5.min.js",
+        "styles.css"};
+    for (const char* t : tools) EXPECT_TRUE(fileExists(tools_ + t)) << t;
+}
+
+TEST_F(Installation, JavaOnThePathIsJudgedPresent) {
+    std::string out = runCaptured(CommandLine("java -version"), "");
+    EXPECT_EQ(judgeJavaOutput(out).verdict, JavaVerdict::Usable) << out;
+}
+
+TEST_F(Installation, KeytoolThroughTheBridgeMakesARealKeystore) {
+    ScratchFolder folder("keytool");
+    const std::string keystore = folder.path() + "my key.keystore";
+    std::string out = runCaptured(
+        CommandLine("keytool -genkey -keystore ")
+            .quoted(keystore)
+            .fixed(" -alias tansy -keyalg RSA -keysize 2048 -validity 10000 -storepass secret12"
+                   " -keypass secret12 -dname \"CN=Bridge Test, O=Tansy\""),
+        folder.path());
+    ASSERT_TRUE(fileExists(keystore)) << out;
+    std::string listing = runCaptured(
+        CommandLine("keytool -list -v -keystore ").quoted(keystore).fixed(" -storepass secret12"),
+        folder.path());
+    EXPECT_NE(listing.find("PrivateKeyEntry"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("CN=Bridge Test"), std::string::npos) << listing;
+}
+
+TEST_F(Installation, AdbAnswersFromTheDemoDevice) {
+    std::string out = runCaptured(CommandLine("adb shell cat /system/build.prop"), tools_);
+    EXPECT_NE(out.find("ro.product.brand=Acme"), std::string::npos) << out;
+}
+
+TEST_F(Installation, AMissingHostProgramGivesAClearErrorAndNoHang) {
+    ScratchFolder folder("missing");
+    // The bridge under the name of a program the host does not have.
+    ASSERT_TRUE(CopyFileA((tools_ + "adb.exe").c_str(),
+                          (folder.path() + "tansy-no-such-tool.exe").c_str(), FALSE));
+    std::string out = runCaptured(CommandLine("tansy-no-such-tool.exe --version"), folder.path());
+    EXPECT_NE(out.find("tansy-no-such-tool: the host program tansy-no-such-tool is not installed"),
+              std::string::npos)
+        << out;
+}
+
+} // namespace
+} // namespace tansy
