@@ -39,7 +39,7 @@ std::string apkBytes(const std::string& tag) {
 
 std::string readText(const std::string& path) {
     std::string text;
-    readWholeFile(path, text);
+    files::readWholeFile(path, text);
     return text;
 }
 
@@ -63,13 +63,13 @@ class ChecksOnWindows : public ::testing::Test {
         context_.settingsFolder = root_ + "settings\\";
         context_.programName = "TansyAPK";
         context_.tempFolder = root_ + "temp";
-        createFolders(context_.installFolder + "tools\\");
-        createFolders(context_.settingsFolder);
-        createFolders(context_.tempFolder);
+        files::createFolders(context_.installFolder + "tools\\");
+        files::createFolders(context_.settingsFolder);
+        files::createFolders(context_.tempFolder);
         context_.toolFiles.assign(kToolsTable.begin(), kToolsTable.end());
         for (const std::string& row : context_.toolFiles)
-            writeWholeFile(context_.installFolder + row, "tool");
-        writeWholeFile(apk(), apkBytes("shipped"));
+            files::writeWholeFile(context_.installFolder + row, "tool");
+        files::writeWholeFile(apk(), apkBytes("shipped"));
         context_.nuvVersion = "v01.88.01";
         context_.nuvChecksum = md5Hex(apkBytes("shipped"));
 
@@ -81,10 +81,10 @@ class ChecksOnWindows : public ::testing::Test {
 
         // Stand-ins for the console tools, found first on PATH.
         standIns_ = root_ + "standins\\";
-        createFolders(standIns_);
-        writeWholeFile(standIns_ + "adb.bat", "@echo off\r\n");
+        files::createFolders(standIns_);
+        files::writeWholeFile(standIns_ + "adb.bat", "@echo off\r\n");
         setJavaOutput(kJava8);
-        writeWholeFile(standIns_ + "apktool.bat",
+        files::writeWholeFile(standIns_ + "apktool.bat",
                        "@echo off\r\nmkdir Basic\r\ncopy \"" + standIns_ +
                            "manifest.xml\" Basic\\AndroidManifest.xml >nul\r\n");
         char path[32768];
@@ -113,7 +113,7 @@ class ChecksOnWindows : public ::testing::Test {
             if (end == std::string::npos) break;
             start = end + 2;
         }
-        writeWholeFile(standIns_ + "java.bat", bat);
+        files::writeWholeFile(standIns_ + "java.bat", bat);
     }
 
     // Runs the checks on a worker thread, as the program does, while this
@@ -186,14 +186,14 @@ TEST_F(ChecksOnWindows, OptionalUpdateDeclinedGoesOn) {
     EXPECT_EQ(runChecks({2}, "checks_optional_update"), ChecksOutcome::Passed);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text.substr(0, 32), "A program update is available.\r\n");
-    EXPECT_FALSE(fileExists(updaterFile()));
+    EXPECT_FALSE(files::fileExists(updaterFile()));
 }
 
 TEST_F(ChecksOnWindows, MandatoryUpdateDeclinedEndsTheProgram) {
     web_->put(kDescriptor, "v2099-01-01;1;3000;0123456789ABCDEF0123456789ABCDEF\r\n");
     EXPECT_EQ(runChecks({2}, "checks_mandatory_update"), ChecksOutcome::Quit);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_FALSE(fileExists(updaterFile()));
+    EXPECT_FALSE(files::fileExists(updaterFile()));
 }
 
 TEST_F(ChecksOnWindows, LowerCaseDigestNeverMatches) {
@@ -207,7 +207,7 @@ TEST_F(ChecksOnWindows, LowerCaseDigestNeverMatches) {
     ASSERT_EQ(boxes_.size(), 3u);
     EXPECT_EQ(boxes_[1].text, "Failure in downloading the components!");
     EXPECT_EQ(boxes_[2].text, "Failure in downloading the components!");
-    EXPECT_FALSE(fileExists(updaterFile()));
+    EXPECT_FALSE(files::fileExists(updaterFile()));
 }
 
 TEST_F(ChecksOnWindows, SelfUpdateWritesAndStartsTheCheckedUpdater) {
@@ -224,7 +224,7 @@ TEST_F(ChecksOnWindows, SelfUpdateWritesAndStartsTheCheckedUpdater) {
     EXPECT_EQ(readText(context_.settingsFolder + "TansyAPK-updater.nfo"),
               context_.installFolder + "\r\n");
     std::string ran = updaterFile() + ".ran";
-    for (int i = 0; i < 200 && !fileExists(ran); ++i) Sleep(50);
+    for (int i = 0; i < 200 && !files::fileExists(ran); ++i) Sleep(50);
     EXPECT_EQ(readText(ran), "args=-testupdate\nnfo=" + context_.installFolder + "\r\n");
 }
 
@@ -266,8 +266,8 @@ TEST_F(ChecksOnWindows, BaseApkWithoutWriteRightsShowsTheAdvice) {
 }
 
 TEST_F(ChecksOnWindows, HandReplacedBaseApkIsRecordedFromItsManifest) {
-    writeWholeFile(apk(), apkBytes("dropped in by hand"));
-    writeWholeFile(standIns_ + "manifest.xml",
+    files::writeWholeFile(apk(), apkBytes("dropped in by hand"));
+    files::writeWholeFile(standIns_ + "manifest.xml",
                    "<?xml version=\"1.0\"?>\r\n<manifest xmlns:android=\"x\" "
                    "android:versionCode=\"189\" android:versionName=\"1.89\" package=\"p\">\r\n");
     EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
