@@ -1,8 +1,11 @@
 // Process entry of Tansy APK.
+#include "app/startup_checks_win.h"
 #include "app/startup_win.h"
+#include "net/startup_checks_win.h"
 
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    tansy::setEnvironmentChecks(tansy::runStartupEnvironmentChecks);
     return tansy::runProgram(tansy::processStartupOptions());
 }

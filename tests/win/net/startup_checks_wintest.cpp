@@ -2,8 +2,11 @@
 // client, message boxes, command runner (with stand-in java, adb and
 // apktool batch files) and files, against nginx on loopback. A helper on
 // the test thread answers each box as a user would and screenshots it.
+#include "analysis/permissions.h"
 #include "app/install_layout.h"
+#include "app/messages.h"
 #include "app/settings.h"
+#include "app/startup_checks_win.h"
 #include "common/md5.h"
 #include "loopback_web.h"
 #include "net/startup_checks_win.h"
@@ -16,6 +19,7 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace tansy {
@@ -39,7 +43,7 @@ std::string apkBytes(const std::string& tag) {
 
 std::string readText(const std::string& path) {
     std::string text;
-    readWholeFile(path, text);
+    files::readWholeFile(path, text);
     return text;
 }
 
@@ -63,13 +67,13 @@ class ChecksOnWindows : public ::testing::Test {
         context_.settingsFolder = root_ + "settings\\";
         context_.programName = "TansyAPK";
         context_.tempFolder = root_ + "temp";
-        createFolders(context_.installFolder + "tools\\");
-        createFolders(context_.settingsFolder);
-        createFolders(context_.tempFolder);
+        files::createFolders(context_.installFolder + "tools\\");
+        files::createFolders(context_.settingsFolder);
+        files::createFolders(context_.tempFolder);
         context_.toolFiles.assign(kToolsTable.begin(), kToolsTable.end());
         for (const std::string& row : context_.toolFiles)
-            writeWholeFile(context_.installFolder + row, "tool");
-        writeWholeFile(apk(), apkBytes("shipped"));
+            files::writeWholeFile(context_.installFolder + row, "tool");
+        files::writeWholeFile(apk(), apkBytes("shipped"));
         context_.nuvVersion = "v01.88.01";
         context_.nuvChecksum = md5Hex(apkBytes("shipped"));
 
@@ -81,10 +85,10 @@ class ChecksOnWindows : public ::testing::Test {
 
         // Stand-ins for the console tools, found first on PATH.
         standIns_ = root_ + "standins\\";
-        createFolders(standIns_);
-        writeWholeFile(standIns_ + "adb.bat", "@echo off\r\n");
+        files::createFolders(standIns_);
+        files::writeWholeFile(standIns_ + "adb.bat", "@echo off\r\n");
         setJavaOutput(kJava8);
-        writeWholeFile(standIns_ + "apktool.bat",
+        files::writeWholeFile(standIns_ + "apktool.bat",
                        "@echo off\r\nmkdir Basic\r\ncopy \"" + standIns_ +
                            "manifest.xml\" Basic\\AndroidManifest.xml >nul\r\n");
         char path[32768];
@@ -113,7 +117,7 @@ class ChecksOnWindows : public ::testing::Test {
             if (end == std::string::npos) break;
             start = end + 2;
         }
-        writeWholeFile(standIns_ + "java.bat", bat);
+        files::writeWholeFile(standIns_ + "java.bat", bat);
     }
 
     // Runs the checks on a worker thread, as the program does, while this
@@ -186,14 +190,14 @@ TEST_F(ChecksOnWindows, OptionalUpdateDeclinedGoesOn) {
     EXPECT_EQ(runChecks({2}, "checks_optional_update"), ChecksOutcome::Passed);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text.substr(0, 32), "A program update is available.\r\n");
-    EXPECT_FALSE(fileExists(updaterFile()));
+    EXPECT_FALSE(files::fileExists(updaterFile()));
 }
 
 TEST_F(ChecksOnWindows, MandatoryUpdateDeclinedEndsTheProgram) {
     web_->put(kDescriptor, "v2099-01-01;1;3000;0123456789ABCDEF0123456789ABCDEF\r\n");
     EXPECT_EQ(runChecks({2}, "checks_mandatory_update"), ChecksOutcome::Quit);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_FALSE(fileExists(updaterFile()));
+    EXPECT_FALSE(files::fileExists(updaterFile()));
 }
 
 TEST_F(ChecksOnWindows, LowerCaseDigestNeverMatches) {
@@ -207,7 +211,7 @@ TEST_F(ChecksOnWindows, LowerCaseDigestNeverMatches) {
     ASSERT_EQ(boxes_.size(), 3u);
     EXPECT_EQ(boxes_[1].text, "Failure in downloading the components!");
     EXPECT_EQ(boxes_[2].text, "Failure in downloading the components!");
-    EXPECT_FALSE(fileExists(updaterFile()));
+    EXPECT_FALSE(files::fileExists(updaterFile()));
 }
 
 TEST_F(ChecksOnWindows, SelfUpdateWritesAndStartsTheCheckedUpdater) {
@@ -224,7 +228,7 @@ TEST_F(ChecksOnWindows, SelfUpdateWritesAndStartsTheCheckedUpdater) {
     EXPECT_EQ(readText(context_.settingsFolder + "TansyAPK-updater.nfo"),
               context_.installFolder + "\r\n");
     std::string ran = updaterFile() + ".ran";
-    for (int i = 0; i < 200 && !fileExists(ran); ++i) Sleep(50);
+    for (int i = 0; i < 200 && !files::fileExists(ran); ++i) Sleep(50);
     EXPECT_EQ(readText(ran), "args=-testupdate\nnfo=" + context_.installFolder + "\r\n");
 }
 
@@ -266,8 +270,8 @@ TEST_F(ChecksOnWindows, BaseApkWithoutWriteRightsShowsTheAdvice) {
 }
 
 TEST_F(ChecksOnWindows, HandReplacedBaseApkIsRecordedFromItsManifest) {
-    writeWholeFile(apk(), apkBytes("dropped in by hand"));
-    writeWholeFile(standIns_ + "manifest.xml",
+    files::writeWholeFile(apk(), apkBytes("dropped in by hand"));
+    files::writeWholeFile(standIns_ + "manifest.xml",
                    "<?xml version=\"1.0\"?>\r\n<manifest xmlns:android=\"x\" "
                    "android:versionCode=\"189\" android:versionName=\"1.89\" package=\"p\">\r\n");
     EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
@@ -301,6 +305,54 @@ TEST_F(ChecksOnWindows, MissingToolsAreListed) {
     EXPECT_NE(boxes_[0].text.find("folder:\r\n- tools\\adb.exe\r\n- tools\\styles.css\r\n"),
               std::string::npos)
         << boxes_[0].text;
+}
+
+DWORD WINAPI runStartupWorker(void*) { return startupChecks(nullptr); }
+
+// The whole worker as the splash screen starts it, with nothing answering
+// on the network: no message, and the next screen after about 2 seconds.
+TEST_F(ChecksOnWindows, NoNetworkAtAllMovesOnAfterAboutTwoSeconds) {
+    web_->stop();
+    SplashHost splash;
+    std::mutex lock;
+    std::vector<std::pair<unsigned, DWORD>> posted;
+    setMessageTarget({[&](unsigned message, intptr_t) {
+                          std::lock_guard<std::mutex> guard(lock);
+                          posted.emplace_back(message, GetTickCount());
+                      },
+                      nullptr});
+    setEnvironmentChecks([&](long long& t0) {
+        return runEnvironmentChecks(windowsCheckServices(splash.window()), context_, t0) ==
+               ChecksOutcome::Passed;
+    });
+    permissionNames.clear();
+
+    DWORD start = GetTickCount();
+    DWORD threadId = 0;
+    HANDLE thread = CreateThread(nullptr, 1 << 20, runStartupWorker, nullptr, 0, &threadId);
+    ASSERT_NE(thread, nullptr);
+    int boxes = 0;
+    while (WaitForSingleObject(thread, 20) == WAIT_TIMEOUT) {
+        test::pump(20);
+        if (HWND box = test::waitForDialog(threadId, 0)) {
+            ++boxes;
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        }
+    }
+    CloseHandle(thread);
+    setEnvironmentChecks(nullptr);
+    setMessageTarget({});
+
+    EXPECT_EQ(boxes, 0);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].first, static_cast<unsigned>(MsgChecksDone));
+    EXPECT_EQ(posted[1].first, static_cast<unsigned>(MsgReleaseWorker));
+    DWORD toNextScreen = posted[0].second - start;
+    EXPECT_GE(toNextScreen, 1950u);
+    EXPECT_LE(toNextScreen, 10000u);
+    EXPECT_GE(posted[1].second - posted[0].second, 450u);
+    EXPECT_EQ(permissionNames.size(), 21u);
+    RecordProperty("MillisecondsToNextScreen", static_cast<int>(toNextScreen));
 }
 
 } // namespace
