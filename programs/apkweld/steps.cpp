@@ -28,7 +28,7 @@ bool insidePackage(const fs::path &root, const std::string &text, const ScriptEl
 bool copyFile(const Script &script, const fs::path &root, const ScriptElement &e,
               std::string &error) {
     fs::path source = resolveSource(script.localFolder, e.attr("source")), target;
-    if (!mustExist(source, e, error) || !insidePackage(root, e.attr("target"), e, target, error))
+    if (!insidePackage(root, e.attr("target"), e, target, error) || !mustExist(source, e, error))
         return false;
     std::error_code ec;
     if (isDrawablePath(e.attr("target"))) {
@@ -85,8 +85,8 @@ bool checkEdits(const Script &script, const ScriptElement *&failed, std::string 
     for (const auto &e : script.edits) {
         failed = &e;
         if (e.name == "copy_file") {
-            if (!mustExist(resolveSource(script.localFolder, e.attr("source")), e, error) ||
-                !insidePackage(root, e.attr("target"), e, ignored, error))
+            if (!insidePackage(root, e.attr("target"), e, ignored, error) ||
+                !mustExist(resolveSource(script.localFolder, e.attr("source")), e, error))
                 return false;
         } else if (e.name == "delete_folder" || e.name == "delete_file" ||
                    e.name == "encrypt_file" || e.name == "modify_xml") {
