@@ -46,7 +46,11 @@ struct WinsockForTests {
 // Stops the server when the test program ends normally.
 class StopAtEnd : public ::testing::Environment {
   public:
-    void TearDown() override { LoopbackWeb::instance().stop(); }
+    explicit StopAtEnd(LoopbackWeb* web) : web_(web) {}
+    void TearDown() override { web_->shutDown(); }
+
+  private:
+    LoopbackWeb* web_;
 };
 
 } // namespace
@@ -75,8 +79,9 @@ bool runLinuxProgram(const std::string& program, const std::string& arguments,
 LoopbackWeb& LoopbackWeb::instance() {
     static WinsockForTests winsock;
     static LoopbackWeb* web = [] {
-        ::testing::AddGlobalTestEnvironment(new StopAtEnd);
-        return new LoopbackWeb;
+        auto* created = new LoopbackWeb;
+        ::testing::AddGlobalTestEnvironment(new StopAtEnd(created));
+        return created;
     }();
     if (!web->running_ && web->failure_.empty()) web->running_ = web->start();
     return *web;
@@ -127,13 +132,17 @@ bool LoopbackWeb::trustCertificate(bool trust) {
 
 bool LoopbackWeb::start() {
     for (const char* folder : {"", "root\\", "logs\\", "tmp\\"}) files::createFolders(base_ + folder);
-    if (!makeCertificate()) {
-        failure_ = "openssl did not make the test certificate";
-        return false;
-    }
-    if (!trustCertificate(true)) {
-        failure_ = "the test certificate could not be trusted";
-        return false;
+    // One certificate for the whole run: a restarted server keeps it.
+    if (!trusted_) {
+        if (!makeCertificate()) {
+            failure_ = "openssl did not make the test certificate";
+            return false;
+        }
+        if (!trustCertificate(true)) {
+            failure_ = "the test certificate could not be trusted";
+            return false;
+        }
+        trusted_ = true;
     }
     const std::string& b = unixBase_;
     std::string conf = "user root;\n"
@@ -188,10 +197,15 @@ void LoopbackWeb::remove(const std::string& path) {
     DeleteFileA(file.c_str());
 }
 
+void LoopbackWeb::shutDown() {
+    stop();
+    if (trusted_) trustCertificate(false);
+    trusted_ = false;
+}
+
 void LoopbackWeb::stop() {
     if (!running_) return;
     running_ = false;
-    trustCertificate(false);
     std::string pid = base_ + "nginx.pid";
     runLinuxProgram(kNginx,
                     "-p " + unixBase_ + " -e " + unixBase_ + "logs/error.log -c " + unixBase_ +
