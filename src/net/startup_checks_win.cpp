@@ -19,7 +19,8 @@ std::string temporaryFolder() {
     char value[MAX_PATH * 2];
     DWORD n = GetEnvironmentVariableA("TEMP", value, sizeof value);
     std::string folder = n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
     return folder;
 }
 
@@ -99,8 +100,8 @@ bool runStartupEnvironmentChecks(long long& t0) {
     HWND window = mainWindow();
     setProgressPicture(GetDlgItem(window, kSplashPictureId), mainFonts().regular);
     CheckContext context = programCheckContext();
-    bool passed = runEnvironmentChecks(windowsCheckServices(window), context, t0) ==
-                  ChecksOutcome::Passed;
+    bool passed =
+        runEnvironmentChecks(windowsCheckServices(window), context, t0) == ChecksOutcome::Passed;
     setProgressPicture(nullptr, nullptr); // the splash screen goes next
     return passed;
 }
