@@ -1,5 +1,4 @@
 // Process entry of Tansy APK.
-#include "app/main_window_win.h"
 #include "app/startup_checks_win.h"
 #include "app/startup_win.h"
 #include "net/startup_checks_win.h"
@@ -8,7 +7,6 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The self-update, Java, tools and base APK checks of the splash screen.
-    tansy::setEnvironmentChecks(
-        [](long long& t0) { return tansy::runStartupEnvironmentChecks(tansy::mainWindow(), t0); });
+    tansy::setEnvironmentChecks(tansy::runStartupEnvironmentChecks);
     return tansy::runProgram(tansy::processStartupOptions());
 }
