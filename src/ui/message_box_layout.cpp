@@ -57,12 +57,14 @@ int messageLabelHeight(int labelWidth, int textWidth, int textHeight, int pointS
 }
 
 MessageBoxLayout layoutMessageBox(bool hasIcon, int textWidth, int textHeight, int pointSize,
-                                  const std::vector<int>& captionWidths) {
+                                  const std::vector<int>& captionWidths, int wrappedTextHeight) {
     MessageBoxLayout layout;
     layout.label.x = hasIcon ? 42 : 10;
     layout.label.y = 10;
     layout.label.width = messageLabelWidth(textWidth);
-    layout.label.height = messageLabelHeight(layout.label.width, textWidth, textHeight, pointSize);
+    layout.label.height = std::max(
+        messageLabelHeight(layout.label.width, textWidth, textHeight, pointSize),
+        wrappedTextHeight);
 
     int rowY = layout.label.height + 10;
     if (hasIcon) rowY = std::max(rowY, 42);

@@ -51,7 +51,11 @@ struct MessageBoxLayout {
 
 // Places the label and a row of buttons (each 20 pixels wider than its
 // caption, 24 high, 10 apart, centred) and sizes the client area.
+// wrappedTextHeight is the height the text really takes when wrapped at the
+// label width: the one-line formula underestimates texts with line breaks,
+// which then ran under the buttons, so the label is never lower than that.
 MessageBoxLayout layoutMessageBox(bool hasIcon, int textWidth, int textHeight, int pointSize,
-                                  const std::vector<int>& captionWidths);
+                                  const std::vector<int>& captionWidths,
+                                  int wrappedTextHeight = 0);
 
 } // namespace tansy

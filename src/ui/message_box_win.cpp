@@ -90,6 +90,16 @@ HFONT createPointFont(const FontSetting& setting) {
                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
+// Height of the text broken into lines at the given width, as the label shows it.
+int wrappedHeight(HWND window, HFONT font, const std::wstring& text, int width) {
+    WindowDC dc(window);
+    ScopedSelect select(dc.get(), font);
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+    return r.bottom - r.top;
+}
+
 SIZE measure(HWND window, HFONT font, const std::wstring& text) {
     WindowDC dc(window);
     ScopedSelect select(dc.get(), font);
@@ -175,8 +185,9 @@ void onInitDialog(HWND dialog, Box& box) {
         captions.push_back(toWide(caption));
         captionWidths.push_back(measure(dialog, box.buttonFont.handle, captions.back()).cx);
     }
-    MessageBoxLayout layout = layoutMessageBox(hasIcon, textSize.cx, textSize.cy,
-                                               box.settings.text.pointSize, captionWidths);
+    MessageBoxLayout layout = layoutMessageBox(
+        hasIcon, textSize.cx, textSize.cy, box.settings.text.pointSize, captionWidths,
+        wrappedHeight(dialog, box.textFont.handle, box.text, messageLabelWidth(textSize.cx)));
 
     if (hasIcon) {
         HWND iconControl = addControl(dialog, L"STATIC", L"", SS_ICON, BoxRect{5, 5, 32, 32},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tansy {
 namespace {
 
@@ -134,6 +136,20 @@ TEST(MessageBoxLayout, WideRowSetsTheWidthAndNoIconMovesTheLabel) {
     // 10 + 3 * (120 + 10) = 400 = 380 + 20.
     EXPECT_EQ(l.clientWidth, 400);
     EXPECT_EQ(l.buttons[0].x, (400 - 380) / 2);
+}
+
+// Five short lines measure narrow as one line, so the formula alone leaves
+// room for two of them; the label takes the wrapped height instead and the
+// buttons move below the whole text.
+TEST(MessageBoxLayout, TextWithLineBreaksIsNeverHiddenByTheButtons) {
+    int formula = messageLabelHeight(380, 600, 13, 8);
+    ASSERT_LT(formula, 5 * 13);
+    MessageBoxLayout l = layoutMessageBox(true, 600, 13, 8, {40, 40}, 5 * 13);
+    EXPECT_EQ(l.label.height, 5 * 13);
+    EXPECT_EQ(l.buttons[0].y, l.label.height + 10);
+    // A text the formula already covers keeps the formula's height.
+    MessageBoxLayout one = layoutMessageBox(true, 1000, 13, 8, {40}, 13);
+    EXPECT_EQ(one.label.height, messageLabelHeight(380, 1000, 13, 8));
 }
 } // namespace
 } // namespace tansy
