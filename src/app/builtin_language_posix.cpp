@@ -15,7 +15,7 @@ void setBuiltInLanguageFolder(std::string folder) {
 std::string builtInLanguageFile(std::string_view code) {
     std::string bytes;
     if (gFolder.empty() || code.size() != 2) return bytes;
-    readWholeFile(gFolder + "/" + ansiLower(code) + ".xml", bytes);
+    files::readWholeFile(gFolder + "/" + ansiLower(code) + ".xml", bytes);
     return bytes;
 }
 

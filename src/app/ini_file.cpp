@@ -116,8 +116,8 @@ bool writeIniValue(const std::string& path, std::string_view section, std::strin
     std::string text;
     // A missing file starts empty; one that exists but cannot be read is left
     // alone rather than replaced by a file holding only this key.
-    if (!readWholeFile(path, text) && fileExists(path)) return false;
-    return replaceFileContent(path, setIniValue(text, section, key, value));
+    if (!files::readWholeFile(path, text) && files::fileExists(path)) return false;
+    return files::replaceFileContent(path, setIniValue(text, section, key, value));
 }
 
 } // namespace tansy

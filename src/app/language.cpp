@@ -65,7 +65,7 @@ std::array<std::string, 8> readButtonCaptions(std::string_view languageText) {
 TestLanguage readTestLanguage(const std::string& installFolder) {
     TestLanguage test;
     std::string bytes;
-    if (!readWholeFile(installFolder + kTestLanguageFileName, bytes)) return test;
+    if (!files::readWholeFile(installFolder + kTestLanguageFileName, bytes)) return test;
     test.present = true;
     test.text = utf8ToAnsi(bytes);
     test.code = xmlAttribute(test.text, "code").substr(0, 2);

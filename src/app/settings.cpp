@@ -90,7 +90,7 @@ Settings parseSettings(std::string_view iniText) {
 
 Settings loadSettings(const std::string& iniPath) {
     std::string text;
-    readWholeFile(iniPath, text); // unreadable: empty text, so the defaults
+    files::readWholeFile(iniPath, text); // unreadable: empty text, so the defaults
     return parseSettings(text);
 }
 

@@ -53,7 +53,7 @@ int runProgram(const StartupOptions& options) {
     layout = computeInstallLayout(options.exePath, options.localAppData);
     // Existing folders and failures are both fine: every later write is silent.
     CreateDirectoryA((layout.localAppData + "\\" + layout.programName).c_str(), nullptr);
-    createFolders(layout.settingsFolder + "system\\framework\\");
+    files::createFolders(layout.settingsFolder + "system\\framework\\");
 
     // Tools started by bare name are found in our tools folder first.
     SetEnvironmentVariableA(

@@ -10,13 +10,13 @@ void saveWindowPosition(HWND window) {
     if (IsIconic(window)) return;
     RECT r;
     if (!GetWindowRect(window, &r)) return;
-    writeWholeFile(installLayout().positionFilePath, formatPositionFile({r.left, r.top}));
+    files::writeWholeFile(installLayout().positionFilePath, formatPositionFile({r.left, r.top}));
 }
 
 void restoreWindowPosition(HWND window) {
     std::string text;
     const std::string& path = installLayout().positionFilePath;
-    if (!fileExists(path) || !readWholeFile(path, text)) return;
+    if (!files::fileExists(path) || !files::readWholeFile(path, text)) return;
     WindowPosition p = parsePositionFile(text);
     SetWindowPos(window, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

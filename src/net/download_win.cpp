@@ -46,7 +46,7 @@ std::string downloadToText(const std::string& url) {
     const std::string file = downloadTempFile(environmentValue("TEMP"), localTimeNow());
     if (!downloadToFile(url, file)) return {};
     std::string bytes;
-    readWholeFile(file, bytes);
+    files::readWholeFile(file, bytes);
     DeleteFileA(file.c_str());
     return bytes;
 }

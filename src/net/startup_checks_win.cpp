@@ -51,23 +51,23 @@ CheckServices windowsCheckServices(HWND mainWindow) {
     s.pumpWait = [](int milliseconds) { pumpWait(static_cast<unsigned>(milliseconds)); };
     s.nowMs = [] { return static_cast<long long>(GetTickCount64()); };
     s.localTime = localTimeNow;
-    s.fileExists = [](const std::string& path) { return fileExists(path); };
+    s.fileExists = [](const std::string& path) { return files::fileExists(path); };
     s.deleteFile = [](const std::string& path) { DeleteFileA(path.c_str()); };
     s.writeFile = [](const std::string& path, std::string_view bytes) {
-        return writeWholeFile(path, bytes);
+        return files::writeWholeFile(path, bytes);
     };
     s.readFile = [](const std::string& path) {
         std::string content;
-        readWholeFile(path, content);
+        files::readWholeFile(path, content);
         return content;
     };
     s.copyFile = [](const std::string& from, const std::string& to) {
-        return copyWholeFile(from, to);
+        return files::copyWholeFile(from, to);
     };
     s.moveFile = [](const std::string& from, const std::string& to) {
         return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
     };
-    s.makeFolder = [](const std::string& folder) { return createFolders(folder); };
+    s.makeFolder = [](const std::string& folder) { return files::createFolders(folder); };
     s.recordBaseApk = [mainWindow](const std::string& version, const std::string& checksum) {
         settings().nuvVersion = version;
         writeSetting("nuv_version", version);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace tansy {
 namespace {
@@ -32,13 +33,18 @@ class WinRunner : public ::testing::Test {
   protected:
     void SetUp() override {
         putAdbStandInOnPath();
-        folder_ = scratchFolder("runner");
+        scratch_ = std::make_unique<ScratchFolder>("runner");
+        folder_ = scratch_->path();
         SetEnvironmentVariableA(
             "TANSY_ADBEMU_DEVICE",
             winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device").c_str());
         SetEnvironmentVariableA("TANSY_ADBEMU_STATE", nullptr);
     }
-    void TearDown() override { SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", nullptr); }
+    void TearDown() override {
+        SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", nullptr);
+        scratch_.reset();
+    }
+    std::unique_ptr<ScratchFolder> scratch_;
     std::string folder_;
 };
 

@@ -60,7 +60,8 @@ class CompanionProcess {
 TEST(WinWifi, RoundTripThroughWinsock) {
     std::string why = whyNoWifiTests();
     if (!why.empty()) GTEST_SKIP() << why;
-    std::string folder = scratchFolder("wifi");
+    ScratchFolder scratch("wifi");
+    const std::string& folder = scratch.path();
     std::string state = folder + "state\\";
     CreateDirectoryA(state.c_str(), nullptr);
     CompanionProcess companion(winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device"),

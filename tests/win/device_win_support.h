@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace tansy::wintest {
@@ -47,7 +49,7 @@ inline std::string readFile(const std::string& path) {
 }
 
 // A fresh folder below TEMP (with a blank in its name), with a trailing
-// backslash. Left behind on purpose when a test fails, for a look.
+// backslash; removed with its content at the end of the test.
 inline std::string scratchFolder(const char* tag) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -57,5 +59,21 @@ inline std::string scratchFolder(const char* tag) {
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
+
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(const char* tag) : path_(scratchFolder(tag)) {}
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_.substr(0, path_.size() - 1), ec);
+        if (ec) std::fprintf(stderr, "cannot remove %s: %s\n", path_.c_str(), ec.message().c_str());
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 } // namespace tansy::wintest

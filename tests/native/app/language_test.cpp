@@ -110,7 +110,7 @@ TEST(LanguageTestFile, ReadWholeAndConverted) {
     AppTempFolder tmp;
     EXPECT_FALSE(readTestLanguage(tmp.folder()).present);
 
-    ASSERT_TRUE(writeWholeFile(tmp.folder() + "lng_test.xml",
+    ASSERT_TRUE(files::writeWholeFile(tmp.folder() + "lng_test.xml",
                                "<language code='ESP' name='Espa\xC3\xB1ol'><screen id=\"1\">"
                                "<label id=\"6\">Siguiente</label></screen></language>"));
     TestLanguage t = readTestLanguage(tmp.folder());
@@ -172,7 +172,7 @@ TEST_F(StartupLanguage, KnownUnknownAndTestCodes) {
 
 TEST_F(StartupLanguage, LoadLanguageRereadsTheTestFile) {
     const std::string file = tmp.folder() + "lng_test.xml";
-    ASSERT_TRUE(writeWholeFile(file, "<language code=\"XY\"><buttons><button id=\"no\">N&ay"
+    ASSERT_TRUE(files::writeWholeFile(file, "<language code=\"XY\"><buttons><button id=\"no\">N&ay"
                                      "</button></buttons></language>"));
     loadLanguage("XY");
     EXPECT_EQ(buttonCaptions().no, "N&ay");
@@ -199,7 +199,7 @@ TEST_F(StartupLanguage, FirstStartWritesTheBaseApkRecordOnce) {
     loaded.nuvChecksum = "FEDC";
     applyStartSettings(loaded, "0123456789ABCDEF0123456789ABCDEF", "D:\\Moved\\");
     std::string text;
-    ASSERT_TRUE(readWholeFile(installLayout().iniPath, text));
+    ASSERT_TRUE(files::readWholeFile(installLayout().iniPath, text));
     EXPECT_EQ(text, "[Config]\r\nnuv_version=v01.88.01\r\n"
                     "nuv_checksum=0123456789ABCDEF0123456789ABCDEF\r\n"
                     "nuvta_folder=D:\\Moved\\\r\n");

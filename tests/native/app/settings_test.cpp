@@ -125,7 +125,7 @@ TEST(IniWriter, WriteSettingGoesToTheFileAtOnce) {
     writeSetting("font_size", 0);
     writeSetting("apk_folder", "C:\\APKs\\");
     std::string text;
-    ASSERT_TRUE(readWholeFile(installLayout().iniPath, text));
+    ASSERT_TRUE(files::readWholeFile(installLayout().iniPath, text));
     EXPECT_EQ(text, "[Config]\r\nlanguage_code=FR\r\nfont_size=0\r\napk_folder=C:\\APKs\\\r\n");
     Settings s = loadSettings(installLayout().iniPath);
     EXPECT_EQ(s.languageCode, "FR");
@@ -134,7 +134,7 @@ TEST(IniWriter, WriteSettingGoesToTheFileAtOnce) {
     // A settings folder that does not exist makes the write fail silently.
     installLayout().iniPath = tmp.folder() + "missing/TansyAPK.ini";
     writeSetting("language_code", "DE");
-    EXPECT_FALSE(fileExists(installLayout().iniPath));
+    EXPECT_FALSE(files::fileExists(installLayout().iniPath));
     installLayout().iniPath.clear();
 }
 

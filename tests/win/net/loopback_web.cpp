@@ -22,7 +22,7 @@ std::string windowsPathOf(const std::string& unixPath) {
 
 bool fileHasContent(const std::string& path) {
     std::string content;
-    return readWholeFile(path, content) && !content.empty();
+    return files::readWholeFile(path, content) && !content.empty();
 }
 
 bool portAnswers(const char* address, unsigned short port) {
@@ -66,10 +66,10 @@ bool runLinuxProgram(const std::string& program, const std::string& arguments,
     }
     if (process.hThread) CloseHandle(process.hThread);
     for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (fileExists(doneFile)) return true;
+        if (files::fileExists(doneFile)) return true;
         Sleep(50);
     }
-    return fileExists(doneFile);
+    return files::fileExists(doneFile);
 }
 
 LoopbackWeb& LoopbackWeb::instance() {
@@ -78,13 +78,13 @@ LoopbackWeb& LoopbackWeb::instance() {
         ::testing::AddGlobalTestEnvironment(new StopAtEnd);
         return new LoopbackWeb;
     }();
+    if (!web->running_ && web->failure_.empty()) web->running_ = web->start();
     return *web;
 }
 
 LoopbackWeb::LoopbackWeb() {
     unixBase_ = std::string(TANSY_BINARY_DIR) + "/nginx-test/";
     base_ = windowsPathOf(unixBase_);
-    running_ = start();
 }
 
 bool LoopbackWeb::makeCertificate() {
@@ -103,7 +103,7 @@ bool LoopbackWeb::makeCertificate() {
 
 bool LoopbackWeb::trustCertificate(bool trust) {
     std::string pem;
-    if (!readWholeFile(base_ + "cert.pem", pem)) return false;
+    if (!files::readWholeFile(base_ + "cert.pem", pem)) return false;
     DWORD size = 0;
     if (!CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
                               nullptr))
@@ -126,7 +126,7 @@ bool LoopbackWeb::trustCertificate(bool trust) {
 }
 
 bool LoopbackWeb::start() {
-    for (const char* folder : {"", "root\\", "logs\\", "tmp\\"}) createFolders(base_ + folder);
+    for (const char* folder : {"", "root\\", "logs\\", "tmp\\"}) files::createFolders(base_ + folder);
     if (!makeCertificate()) {
         failure_ = "openssl did not make the test certificate";
         return false;
@@ -158,7 +158,7 @@ bool LoopbackWeb::start() {
                        "    root " + b + "root;\n"
                        "  }\n"
                        "}\n";
-    writeWholeFile(base_ + "nginx.conf", conf);
+    files::writeWholeFile(base_ + "nginx.conf", conf);
     DeleteFileA((base_ + "nginx.pid").c_str());
     runLinuxProgram(kNginx, "-p " + b + " -e " + b + "logs/error.log -c " + b + "nginx.conf",
                     base_ + "nginx.pid",
@@ -168,7 +168,7 @@ bool LoopbackWeb::start() {
         Sleep(100);
     }
     std::string log;
-    readWholeFile(base_ + "logs\\error.log", log);
+    files::readWholeFile(base_ + "logs\\error.log", log);
     failure_ = "nginx did not start: " + log;
     return false;
 }
@@ -177,8 +177,8 @@ void LoopbackWeb::put(const std::string& path, std::string_view bytes) {
     std::string file = base_ + "root\\" + path;
     for (char& c : file)
         if (c == '/') c = '\\';
-    createFolders(file.substr(0, file.rfind('\\') + 1));
-    writeWholeFile(file, bytes);
+    files::createFolders(file.substr(0, file.rfind('\\') + 1));
+    files::writeWholeFile(file, bytes);
 }
 
 void LoopbackWeb::remove(const std::string& path) {
@@ -197,12 +197,13 @@ void LoopbackWeb::stop() {
                     "-p " + unixBase_ + " -e " + unixBase_ + "logs/error.log -c " + unixBase_ +
                         "nginx.conf -s stop",
                     base_ + "stopped.none", 0);
-    for (int waited = 0; waited < kStartLimitMs && fileExists(pid); waited += 100) Sleep(100);
+    for (int waited = 0; waited < kStartLimitMs && files::fileExists(pid); waited += 100) Sleep(100);
 }
 
 //--- the byte-level server ---------------------------------------------------
 
-RawServer::RawServer(Reply mode, std::string reply) : mode_(mode), reply_(std::move(reply)) {
+RawServer::RawServer(Reply mode, std::string reply, int holdMs)
+    : mode_(mode), reply_(std::move(reply)), holdMs_(holdMs) {
     static WinsockForTests winsock;
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     BOOL reuse = TRUE;
@@ -259,6 +260,7 @@ DWORD WINAPI RawServer::serve(void* parameter) {
                 if (n <= 0) break;
                 sent += static_cast<size_t>(n);
             }
+            Sleep(static_cast<DWORD>(self->holdMs_));
         } else {
             while (!self->stopping_) Sleep(50);
         }

@@ -24,7 +24,7 @@ namespace tansy::test {
 
 class LoopbackWeb {
   public:
-    // Started on first use, stopped when the tests end.
+    // Started on first use (and again after stop), stopped when the tests end.
     static LoopbackWeb& instance();
     bool running() const { return running_; }
     const std::string& failure() const { return failure_; }
@@ -55,7 +55,8 @@ class RawServer {
         BytesThenClose, // send the reply, then close
         NeverAnswer,    // read the request and say nothing until stopped
     };
-    RawServer(Reply mode, std::string reply);
+    // holdMs: how long the connection stays open after the reply.
+    RawServer(Reply mode, std::string reply, int holdMs = 0);
     ~RawServer();
     RawServer(const RawServer&) = delete;
     RawServer& operator=(const RawServer&) = delete;
@@ -68,6 +69,7 @@ class RawServer {
     static DWORD WINAPI serve(void* self);
     Reply mode_;
     std::string reply_;
+    int holdMs_;
     SOCKET listener_ = INVALID_SOCKET;
     HANDLE thread_ = nullptr;
     std::atomic<bool> stopping_{false};

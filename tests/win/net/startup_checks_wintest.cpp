@@ -1,0 +1,307 @@
+// The start-up checks on Windows, end to end: the real downloader, HTTP
+// client, message boxes, command runner (with stand-in java, adb and
+// apktool batch files) and files, against nginx on loopback. A helper on
+// the test thread answers each box as a user would and screenshots it.
+#include "app/install_layout.h"
+#include "app/settings.h"
+#include "common/md5.h"
+#include "loopback_web.h"
+#include "net/startup_checks_win.h"
+#include "platform/files.h"
+#include "splash_host.h"
+#include "ui/message_box_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <atomic>
+#include <thread>
+
+namespace tansy {
+namespace {
+
+using test::LoopbackWeb;
+using test::SplashHost;
+
+const char kJava8[] = "java version \"1.8.0_101\"\r\n"
+                      "Java(TM) SE Runtime Environment (build 1.8.0_101-b13)";
+const char kDescriptor[] = "NUV/tansy-apk/lastversion.dat";
+const char kTestDescriptor[] = "NUV/tansy-apk/test/lastversion.dat";
+const char kUpdater[] = "NUV/tansy-apk/updater.x";
+const char kTestUpdater[] = "NUV/tansy-apk/test/updater.x";
+const char kVersionPage[] = "nuv-basic/android/NUV-BASIC/view";
+const char kApk190[] = "artifact/download/nuv-basic/android/v01.90/Basic.apk";
+
+std::string apkBytes(const std::string& tag) {
+    return std::string("PK\x03\x04", 4) + tag + std::string("PK\x05\x06", 4) + std::string(18, '\0');
+}
+
+std::string readText(const std::string& path) {
+    std::string text;
+    files::readWholeFile(path, text);
+    return text;
+}
+
+// One box as the user saw it, and the button pressed (1-based; 0 closes it).
+struct Box {
+    std::string text;
+    int pressed = 0;
+};
+
+class ChecksOnWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        web_ = &LoopbackWeb::instance();
+        ASSERT_TRUE(web_->running()) << web_->failure();
+        for (const char* file : {kDescriptor, kTestDescriptor, kUpdater, kTestUpdater, kVersionPage,
+                                 kApk190})
+            web_->remove(file);
+
+        root_ = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        context_.installFolder = root_ + "install\\";
+        context_.settingsFolder = root_ + "settings\\";
+        context_.programName = "TansyAPK";
+        context_.tempFolder = root_ + "temp";
+        files::createFolders(context_.installFolder + "tools\\");
+        files::createFolders(context_.settingsFolder);
+        files::createFolders(context_.tempFolder);
+        context_.toolFiles.assign(kToolsTable.begin(), kToolsTable.end());
+        for (const std::string& row : context_.toolFiles)
+            files::writeWholeFile(context_.installFolder + row, "tool");
+        files::writeWholeFile(apk(), apkBytes("shipped"));
+        context_.nuvVersion = "v01.88.01";
+        context_.nuvChecksum = md5Hex(apkBytes("shipped"));
+
+        savedLayout_ = installLayout();
+        savedSettings_ = settings();
+        installLayout().iniPath = context_.settingsFolder + "TansyAPK.ini";
+        settings().nuvVersion = context_.nuvVersion;
+        settings().nuvChecksum = context_.nuvChecksum;
+
+        // Stand-ins for the console tools, found first on PATH.
+        standIns_ = root_ + "standins\\";
+        files::createFolders(standIns_);
+        files::writeWholeFile(standIns_ + "adb.bat", "@echo off\r\n");
+        setJavaOutput(kJava8);
+        files::writeWholeFile(standIns_ + "apktool.bat",
+                       "@echo off\r\nmkdir Basic\r\ncopy \"" + standIns_ +
+                           "manifest.xml\" Basic\\AndroidManifest.xml >nul\r\n");
+        char path[32768];
+        DWORD n = GetEnvironmentVariableA("PATH", path, sizeof path);
+        savedPath_.assign(path, n);
+        SetEnvironmentVariableA("PATH", (standIns_ + ";" + savedPath_).c_str());
+    }
+
+    void TearDown() override {
+        SetEnvironmentVariableA("PATH", savedPath_.c_str());
+        installLayout() = savedLayout_;
+        settings() = savedSettings_;
+    }
+
+    std::string apk() const { return context_.installFolder + "tools\\Basic.apk"; }
+    std::string ini() const { return readText(context_.settingsFolder + "TansyAPK.ini"); }
+    std::string updaterFile() const { return context_.settingsFolder + "TansyAPK-updater.exe"; }
+
+    void setJavaOutput(const std::string& output) {
+        std::string bat = "@echo off\r\n";
+        size_t start = 0;
+        while (start <= output.size()) {
+            size_t end = output.find("\r\n", start);
+            std::string line = output.substr(start, end == std::string::npos ? end : end - start);
+            bat += line.empty() ? "echo.\r\n" : "echo " + line + "\r\n";
+            if (end == std::string::npos) break;
+            start = end + 2;
+        }
+        files::writeWholeFile(standIns_ + "java.bat", bat);
+    }
+
+    // Runs the checks on a worker thread, as the program does, while this
+    // thread keeps the splash window alive and answers the boxes in order.
+    // Boxes beyond the answers given are closed (answer 0) and still recorded.
+    ChecksOutcome runChecks(const std::vector<int>& answers, const std::string& shotPrefix = "") {
+        SplashHost splash;
+        CheckServices services = windowsCheckServices(splash.window());
+        auto realOpen = services.shellOpen;
+        services.shellOpen = [this, realOpen](const std::string& file, const std::string& params) {
+            if (file.rfind("http", 0) == 0) { // no browser in the tests
+                opened_.push_back(file);
+                return true;
+            }
+            return realOpen(file, params);
+        };
+        std::atomic<bool> done{false};
+        std::atomic<DWORD> workerId{0};
+        ChecksOutcome outcome = ChecksOutcome::Passed;
+        long long t0 = 0;
+        std::thread worker([&] {
+            workerId = GetCurrentThreadId();
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            outcome = runEnvironmentChecks(services, context_, t0);
+            CoUninitialize();
+            done = true;
+        });
+        HWND last = nullptr;
+        DWORD start = GetTickCount();
+        while (!done && GetTickCount() - start < 120000) {
+            test::pump(20);
+            HWND box = workerId ? test::waitForDialog(workerId, 0) : nullptr;
+            if (!box || box == last) continue;
+            last = box;
+            test::pump(300); // let it paint
+            Box seen;
+            seen.text = test::narrow(test::windowText(GetDlgItem(box, kTextControlId)));
+            seen.pressed = boxes_.size() < answers.size() ? answers[boxes_.size()] : 0;
+            if (!shotPrefix.empty())
+                test::saveScreenshot(box, shotPrefix + "_" + std::to_string(boxes_.size() + 1));
+            boxes_.push_back(seen);
+            if (seen.pressed > 0)
+                PostMessageW(GetDlgItem(box, kFirstButtonId + seen.pressed - 1), BM_CLICK, 0, 0);
+            else
+                PostMessageW(box, WM_CLOSE, 0, 0);
+        }
+        worker.join();
+        caption_ = test::narrow(test::windowText(splash.window()));
+        return outcome;
+    }
+
+    LoopbackWeb* web_ = nullptr;
+    std::string root_, standIns_, savedPath_, caption_;
+    CheckContext context_;
+    InstallLayout savedLayout_;
+    Settings savedSettings_;
+    std::vector<Box> boxes_;
+    std::vector<std::string> opened_;
+};
+
+TEST_F(ChecksOnWindows, NothingToDoPassesWithoutAWord) {
+    EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(ini(), "");
+}
+
+TEST_F(ChecksOnWindows, OptionalUpdateDeclinedGoesOn) {
+    web_->put(kDescriptor, "v2099-01-01;0;3000;0123456789ABCDEF0123456789ABCDEF\r\n");
+    EXPECT_EQ(runChecks({2}, "checks_optional_update"), ChecksOutcome::Passed);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.substr(0, 32), "A program update is available.\r\n");
+    EXPECT_FALSE(files::fileExists(updaterFile()));
+}
+
+TEST_F(ChecksOnWindows, MandatoryUpdateDeclinedEndsTheProgram) {
+    web_->put(kDescriptor, "v2099-01-01;1;3000;0123456789ABCDEF0123456789ABCDEF\r\n");
+    EXPECT_EQ(runChecks({2}, "checks_mandatory_update"), ChecksOutcome::Quit);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_FALSE(files::fileExists(updaterFile()));
+}
+
+TEST_F(ChecksOnWindows, LowerCaseDigestNeverMatches) {
+    std::string updater(4000, 'u');
+    std::string digest = md5Hex(updater);
+    for (char& c : digest) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    web_->put(kUpdater, updater);
+    web_->put(kDescriptor, "v2099-01-01;0;4000;" + digest);
+    // Yes, then Retry, then Cancel.
+    EXPECT_EQ(runChecks({1, 1, 2}, "checks_digest"), ChecksOutcome::Passed);
+    ASSERT_EQ(boxes_.size(), 3u);
+    EXPECT_EQ(boxes_[1].text, "Failure in downloading the components!");
+    EXPECT_EQ(boxes_[2].text, "Failure in downloading the components!");
+    EXPECT_FALSE(files::fileExists(updaterFile()));
+}
+
+TEST_F(ChecksOnWindows, SelfUpdateWritesAndStartsTheCheckedUpdater) {
+    std::string updater =
+        readText(std::string(TANSY_BINARY_DIR) + "/programs/test-updater/test-updater.exe");
+    ASSERT_FALSE(updater.empty());
+    web_->put(kTestUpdater, updater);
+    web_->put(kTestDescriptor,
+              "v2016-07-27;0;" + std::to_string(updater.size()) + ";" + md5Hex(updater));
+    context_.arguments = "-testupdate";
+    EXPECT_EQ(runChecks({1}), ChecksOutcome::Quit);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(readText(updaterFile()) == updater);
+    EXPECT_EQ(readText(context_.settingsFolder + "TansyAPK-updater.nfo"),
+              context_.installFolder + "\r\n");
+    std::string ran = updaterFile() + ".ran";
+    for (int i = 0; i < 200 && !files::fileExists(ran); ++i) Sleep(50);
+    EXPECT_EQ(readText(ran), "args=-testupdate\nnfo=" + context_.installFolder + "\r\n");
+}
+
+TEST_F(ChecksOnWindows, NewerBaseApkIsDownloadedAndRecorded) {
+    std::string fresh = apkBytes("v01.90 from the site");
+    web_->put(kVersionPage, "<html><div id=\"versions\"><ul><li><a href=\"x\" title=\"v01.90\">"
+                            "v01.90</a></li><li><a title=\"v01.89\"></a></li></ul></div></html>");
+    web_->put(kApk190, fresh);
+    EXPECT_EQ(runChecks({1}, "checks_newer_base_apk"), ChecksOutcome::Passed);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.substr(0, 58), "A more recent version of NUV-BASIC! has been found: v01.90");
+    EXPECT_TRUE(readText(apk()) == fresh);
+    EXPECT_NE(ini().find("nuv_version=v01.90"), std::string::npos) << ini();
+    EXPECT_NE(ini().find("nuv_checksum=" + md5Hex(fresh)), std::string::npos) << ini();
+    EXPECT_EQ(settings().nuvVersion, "v01.90");
+    EXPECT_EQ(caption_, "Tansy APK v2016-07-27 based on NUV-BASIC! v01.90");
+}
+
+TEST_F(ChecksOnWindows, ErrorPageInsteadOfTheBaseApkLeavesTheOldOne) {
+    web_->put(kVersionPage, "<div id=\"versions\"><a title=\"v01.90\">"); // but no file: 404
+    EXPECT_EQ(runChecks({1}), ChecksOutcome::Passed);
+    EXPECT_TRUE(readText(apk()) == apkBytes("shipped"));
+    EXPECT_EQ(ini(), "");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((context_.tempFolder + "\\*Basic.apk").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST_F(ChecksOnWindows, BaseApkWithoutWriteRightsShowsTheAdvice) {
+    web_->put(kVersionPage, "<div id=\"versions\"><a title=\"v01.90\">");
+    web_->put(kApk190, apkBytes("v01.90"));
+    SetFileAttributesA(apk().c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(runChecks({1, 1}, "checks_no_write_rights"), ChecksOutcome::Passed);
+    SetFileAttributesA(apk().c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("Run As Administrator"), std::string::npos) << boxes_[1].text;
+    EXPECT_TRUE(readText(apk()) == apkBytes("shipped"));
+}
+
+TEST_F(ChecksOnWindows, HandReplacedBaseApkIsRecordedFromItsManifest) {
+    files::writeWholeFile(apk(), apkBytes("dropped in by hand"));
+    files::writeWholeFile(standIns_ + "manifest.xml",
+                   "<?xml version=\"1.0\"?>\r\n<manifest xmlns:android=\"x\" "
+                   "android:versionCode=\"189\" android:versionName=\"1.89\" package=\"p\">\r\n");
+    EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_NE(ini().find("nuv_version=v01.89"), std::string::npos) << ini();
+    EXPECT_NE(ini().find("nuv_checksum=" + md5Hex(apkBytes("dropped in by hand"))),
+              std::string::npos);
+    EXPECT_EQ(caption_, "Tansy APK v2016-07-27 based on NUV-BASIC! v01.89");
+}
+
+TEST_F(ChecksOnWindows, JavaMissingOpensTheDownloadPageAndEnds) {
+    setJavaOutput("'java' is not recognized as an internal or external command,");
+    EXPECT_EQ(runChecks({1}, "checks_java_missing"), ChecksOutcome::Quit);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.substr(0, 49), "You need to have Java installed on your computer ");
+    EXPECT_EQ(opened_, std::vector<std::string>{"https://java.example.com/download/"});
+}
+
+TEST_F(ChecksOnWindows, OpenJdkIsAccepted) {
+    setJavaOutput("openjdk version \"17.0.2\" 2022-01-18\r\nOpenJDK Runtime Environment (build "
+                  "17.0.2+8-86)");
+    EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ChecksOnWindows, MissingToolsAreListed) {
+    DeleteFileA((context_.installFolder + "tools\\adb.exe").c_str());
+    DeleteFileA((context_.installFolder + "tools\\styles.css").c_str());
+    EXPECT_EQ(runChecks({1}, "checks_tools_missing"), ChecksOutcome::Quit);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("folder:\r\n- tools\\adb.exe\r\n- tools\\styles.css\r\n"),
+              std::string::npos)
+        << boxes_[0].text;
+}
+
+} // namespace
+} // namespace tansy
