@@ -161,6 +161,28 @@ TEST(BuildRunSteps, FailureStoresTheErrorAndTheDebugFolder) {
     EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
 }
 
+// Sets an environment variable for one test and puts back what was there.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 // The real apkweld through the command runner: its failure output and its
 // working folder meet what the build run looks for.
 TEST(BuildRunSteps, RealToolFailureReachesTheResultScreen) {
@@ -170,9 +192,8 @@ TEST(BuildRunSteps, RealToolFailureReachesTheResultScreen) {
     std::filesystem::create_directories(r.temp);
     home.write("nuv-basic/source/snake.bas", "PRINT 1\r\n");
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    const std::string oldTemp = std::getenv("TEMP") ? std::getenv("TEMP") : "";
-    ::setenv("PATH", (std::string(TANSY_BINARY_DIR) + "/programs/apkweld:" + oldPath).c_str(), 1);
-    ::setenv("TEMP", r.temp.c_str(), 1);
+    ScopedVariable path("PATH", std::string(TANSY_BINARY_DIR) + "/programs/apkweld:" + oldPath);
+    ScopedVariable temp("TEMP", r.temp);
     BuildRunSeams s = r.seams(home);
     s.runCaptured = [](const CommandLine& c) { return runCaptured(c, ""); };
     s.findFirst = [](const std::string& pattern) {
@@ -192,8 +213,6 @@ TEST(BuildRunSteps, RealToolFailureReachesTheResultScreen) {
     Project p = sampleProject();
     p.app.setText(ProjectApp::packageName, "com.nuv.3DSnake");
     runBuildSteps(p, s);
-    ::setenv("PATH", oldPath.c_str(), 1);
-    ::setenv("TEMP", oldTemp.c_str(), 1);
 
     EXPECT_EQ(buildErrorText.rfind("Package name com.nuv.3DSnake is not valid: each part must start with a "
                                    "letter (line ", 0),
