@@ -108,7 +108,7 @@ fs::path temporaryFolder() {
 #endif
     for (const char *name : {"TEMP", "TMP", "TMPDIR"}) {
         const char *v = std::getenv(name);
-        if (v && *v) return fs::u8path(v);
+        if (v && *v) return scriptPath(v); // a Windows TEMP handed on by Wine too
     }
     std::error_code ec;
     fs::path p = fs::temp_directory_path(ec);
