@@ -25,8 +25,9 @@ JavaProbe judgeJavaOutput(std::string_view output) {
 }
 
 std::string javaMissingMessage() {
-    return std::string("You need to have Java installed on your computer ") + "for " + kProductName +
-           " to work." + "\r\r" + "Click OK to be redirected to the Java download web page.";
+    return std::string("You need to have Java installed on your computer ") + "for " +
+           kProductName + " to work." + "\r\r" +
+           "Click OK to be redirected to the Java download web page.";
 }
 
 std::string javaTooOldMessage(std::string_view version) {

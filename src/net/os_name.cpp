@@ -14,13 +14,15 @@ constexpr unsigned kSuiteBlade = 0x400;
 constexpr unsigned kFirstWindows11Build = 22000;
 
 std::string ntName(const OsVersionFacts& f, int osBitness) {
-    if (f.major <= 4) return "Microsoft Windows NT " + std::to_string(f.major) + "." + std::to_string(f.minor);
+    if (f.major <= 4)
+        return "Microsoft Windows NT " + std::to_string(f.major) + "." + std::to_string(f.minor);
     auto is = [&](unsigned major, unsigned minor) { return f.major == major && f.minor == minor; };
     if (is(5, 0)) return "Windows 2000";
     if (is(5, 1)) return "Windows XP";
     if (is(5, 2))
-        return f.productType == kWorkstation && osBitness == 64 ? "Windows XP Professional x64 Edition"
-                                                               : "Windows Server 2003";
+        return f.productType == kWorkstation && osBitness == 64
+                   ? "Windows XP Professional x64 Edition"
+                   : "Windows Server 2003";
     if (is(6, 0)) return "Windows Vista";
     if (is(6, 1)) return "Windows 7";
     if (is(6, 2)) return "Windows 8";
@@ -52,7 +54,8 @@ std::string ntEdition(const OsVersionFacts& f) {
 std::string nineXName(const OsVersionFacts& f) {
     const std::string service = trimBlanks(f.servicePack);
     if (f.major == 4 && f.minor == 0)
-        return std::string("Microsoft Windows 95 ") + (service == "C" || service == "B" ? "OSR2 " : "");
+        return std::string("Microsoft Windows 95 ") +
+               (service == "C" || service == "B" ? "OSR2 " : "");
     if (f.major == 4 && f.minor == 10)
         return std::string("Microsoft Windows 98 ") + (service == "A" ? "Second Edition" : "");
     if (f.major == 4 && f.minor == 90) return "Microsoft Windows Millennium Edition ";
@@ -63,10 +66,14 @@ std::string nineXName(const OsVersionFacts& f) {
 
 std::string osNameFor(const OsVersionFacts& facts, int osBitness) {
     switch (facts.platformId) {
-    case 2: return ntName(facts, osBitness) + " " + ntEdition(facts) + facts.servicePack;
-    case 1: return nineXName(facts);
-    case 0: return "Microsoft Win32s";
-    default: return {};
+    case 2:
+        return ntName(facts, osBitness) + " " + ntEdition(facts) + facts.servicePack;
+    case 1:
+        return nineXName(facts);
+    case 0:
+        return "Microsoft Win32s";
+    default:
+        return {};
     }
 }
 

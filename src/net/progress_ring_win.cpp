@@ -71,8 +71,8 @@ void showProgress(int percent) {
     // 12 o'clock, so it grows clockwise with the percentage.
     double from = kPi / 2 + 2 * kPi * (1 - percent / 100.0);
     if (percent > 0)
-        drawPie(picture, kOuterDisc.left, kOuterDisc.top, kOuterDisc.right, kOuterDisc.bottom,
-                from, kPi / 2 + 2 * kPi, kProgressBlue);
+        drawPie(picture, kOuterDisc.left, kOuterDisc.top, kOuterDisc.right, kOuterDisc.bottom, from,
+                kPi / 2 + 2 * kPi, kProgressBlue);
     drawInnerDisc(picture); // also wipes the figure drawn before
     writeCentred(picture, std::to_string(percent) + "%", kFigureTop);
     redrawPicture(picture);

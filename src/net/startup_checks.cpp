@@ -132,7 +132,8 @@ void offerNewerBaseApk(const CheckServices& s, CheckContext& c) {
     std::string page = s.downloadToText(std::string(kPublicationSite) + kVersionPagePath);
     std::string candidate = versionFromVersionPage(page);
     if (candidate.empty() || !isLaterVersion(candidate, c.nuvVersion)) return;
-    std::string text = s.label(kLabelNewerBaseApk) + " " + candidate + "\r\r" + s.label(kLabelInstallNow);
+    std::string text =
+        s.label(kLabelNewerBaseApk) + " " + candidate + "\r\r" + s.label(kLabelInstallNow);
     if (s.ask(text, kStyleYesNoQuestion) == kAnswerFirst) installNewerBaseApk(s, c, candidate);
 }
 
@@ -183,9 +184,11 @@ std::string programArguments(std::string_view commandLine) {
         size_t close = commandLine.find('"', 1);
         i = close == std::string_view::npos ? commandLine.size() : close + 1;
     } else {
-        while (i < commandLine.size() && commandLine[i] != ' ' && commandLine[i] != '\t') ++i;
+        while (i < commandLine.size() && commandLine[i] != ' ' && commandLine[i] != '\t')
+            ++i;
     }
-    while (i < commandLine.size() && (commandLine[i] == ' ' || commandLine[i] == '\t')) ++i;
+    while (i < commandLine.size() && (commandLine[i] == ' ' || commandLine[i] == '\t'))
+        ++i;
     return std::string(commandLine.substr(i));
 }
 

@@ -28,7 +28,8 @@ struct CheckServices {
     // Network: the system downloader (HTTPS, redirects) and the small HTTP client.
     std::function<std::string(const std::string& url)> downloadToText;
     std::function<bool(const std::string& url, const std::string& file)> downloadToFile;
-    std::function<double(const std::string& url, std::string& body, long long expectedSize)> httpGet;
+    std::function<double(const std::string& url, std::string& body, long long expectedSize)>
+        httpGet;
     // The user: a box owned by the main window, titled "Tansy APK"; label n of screen 0.
     std::function<int(const std::string& text, unsigned style)> ask;
     std::function<std::string(int label)> label;
@@ -58,8 +59,8 @@ struct CheckContext {
     std::string installFolder;  // with its trailing backslash
     std::string settingsFolder; // with its trailing backslash
     std::string programName;
-    std::string arguments;  // the program's command line after its own name
-    std::string tempFolder; // TEMP, without a trailing backslash
+    std::string arguments;              // the program's command line after its own name
+    std::string tempFolder;             // TEMP, without a trailing backslash
     std::vector<std::string> toolFiles; // relative to installFolder, in table order
     std::string nuvVersion;
     std::string nuvChecksum;

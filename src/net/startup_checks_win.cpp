@@ -2,9 +2,11 @@
 
 #include "app/install_layout.h"
 #include "app/language.h"
+#include "app/main_window_win.h"
 #include "app/settings.h"
 #include "device/command_runner.h"
 #include "net/http_client.h"
+#include "net/progress_ring_win.h"
 #include "platform/files.h"
 #include "ui/message_box_win.h"
 
@@ -17,7 +19,8 @@ std::string temporaryFolder() {
     char value[MAX_PATH * 2];
     DWORD n = GetEnvironmentVariableA("TEMP", value, sizeof value);
     std::string folder = n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
     return folder;
 }
 
@@ -92,10 +95,15 @@ CheckContext programCheckContext() {
     return c;
 }
 
-bool runStartupEnvironmentChecks(HWND mainWindow, long long& t0) {
+bool runStartupEnvironmentChecks(long long& t0) {
+    constexpr int kSplashPictureId = 1001;
+    HWND window = mainWindow();
+    setProgressPicture(GetDlgItem(window, kSplashPictureId), mainFonts().regular);
     CheckContext context = programCheckContext();
-    return runEnvironmentChecks(windowsCheckServices(mainWindow), context, t0) ==
-           ChecksOutcome::Passed;
+    bool passed =
+        runEnvironmentChecks(windowsCheckServices(window), context, t0) == ChecksOutcome::Passed;
+    setProgressPicture(nullptr, nullptr); // the splash screen goes next
+    return passed;
 }
 
 } // namespace tansy

@@ -8,7 +8,8 @@ std::string missingToolsMessage(const std::vector<std::string>& missing,
                                 std::string_view downloadSite) {
     const std::string product = kProductName;
     std::string list;
-    for (const std::string& row : missing) list += "- " + row + "\r";
+    for (const std::string& row : missing)
+        list += "- " + row + "\r";
     return "Some of the tools needed by " + product + " are missing!" + "\r\r" +
            "Please re-install " + product + " from " + std::string(downloadSite) + " " +
            "and make sure of the existence of the following tools in " +

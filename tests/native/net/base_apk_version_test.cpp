@@ -27,7 +27,8 @@ TEST(BaseApkVersion, VersionPage) {
         {"empty title", "<div id=\"versions\"><a title=\"\">", ""},
         {"empty page", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(versionFromVersionPage(c.page), c.version) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(versionFromVersionPage(c.page), c.version) << c.name;
 }
 
 TEST(BaseApkVersion, ManifestVersionName) {
@@ -45,10 +46,11 @@ TEST(BaseApkVersion, Normalisation) {
         const char* given;
         const char* recorded;
     } cases[] = {
-        {"1.88.01", "v01.88.01"}, {"1.89", "v01.89"}, {"v2.0", "v2.0"},   {"V3", "V3"},
+        {"1.88.01", "v01.88.01"}, {"1.89", "v01.89"}, {"v2.0", "v2.0"}, {"V3", "V3"},
         {"10.1", "v10.1"},        {"2", "v2"},        {"", "v"},
     };
-    for (const Case& c : cases) EXPECT_EQ(normaliseBaseApkVersion(c.given), c.recorded) << c.given;
+    for (const Case& c : cases)
+        EXPECT_EQ(normaliseBaseApkVersion(c.given), c.recorded) << c.given;
 }
 
 TEST(BaseApkVersion, DownloadAddress) {
@@ -68,8 +70,9 @@ std::string zip(size_t middle, std::string comment = "") {
 TEST(BaseApkVersion, OnlyWholeArchivesAreTaken) {
     EXPECT_TRUE(looksLikeCompleteApk(zip(100)));
     EXPECT_TRUE(looksLikeCompleteApk(zip(100, "signed")));
-    EXPECT_FALSE(looksLikeCompleteApk(zip(100).substr(0, 90)));              // cut transfer
-    EXPECT_FALSE(looksLikeCompleteApk(zip(100).substr(0, zip(100).size() - 1))); // cut in the end record
+    EXPECT_FALSE(looksLikeCompleteApk(zip(100).substr(0, 90))); // cut transfer
+    EXPECT_FALSE(
+        looksLikeCompleteApk(zip(100).substr(0, zip(100).size() - 1))); // cut in the end record
     EXPECT_FALSE(looksLikeCompleteApk("<html><body>404 Not Found</body></html>"));
     EXPECT_FALSE(looksLikeCompleteApk(""));
     EXPECT_FALSE(looksLikeCompleteApk(std::string("PK\x03\x04", 4)));

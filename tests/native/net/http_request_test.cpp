@@ -26,12 +26,14 @@ TEST(HttpUrl, HostIsTheThirdFieldCutAtQuestionMark) {
         {"http:/h", ""},
         {"http://", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(hostOfUrl(c.url), c.host) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(hostOfUrl(c.url), c.host) << c.url;
 }
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string all;
-    for (const std::string& line : lines) all += line;
+    for (const std::string& line : lines)
+        all += line;
     return all;
 }
 
@@ -49,30 +51,29 @@ TEST(HttpRequest, ExactBytesForEachUrlForm) {
          "Referer: http://update.example.com/\r\n"
          "UserAgent: webget 1.2 (update.example.com)\r\n"
          "\r\n"},
-        {"http://raw.example.com:8080/f",
-         "GET http://raw.example.com:8080/f HTTP/1.0\r\n"
-         "Accept: */*\r\n"
-         "Accept-Language: en-us\r\n"
-         "Host: raw.example.com:8080\r\n"
-         "Pragma: no-cache\r\n"
-         "Referer: http://raw.example.com:8080/\r\n"
-         "UserAgent: webget 1.2 (raw.example.com:8080)\r\n"
-         "\r\n"},
-        {"http://raw.example.com?a=1&b=/c",
-         "GET http://raw.example.com?a=1&b=/c HTTP/1.0\r\n"
-         "Accept: */*\r\n"
-         "Accept-Language: en-us\r\n"
-         "Host: raw.example.com\r\n"
-         "Pragma: no-cache\r\n"
-         "Referer: http://raw.example.com/\r\n"
-         "UserAgent: webget 1.2 (raw.example.com)\r\n"
-         "\r\n"},
+        {"http://raw.example.com:8080/f", "GET http://raw.example.com:8080/f HTTP/1.0\r\n"
+                                          "Accept: */*\r\n"
+                                          "Accept-Language: en-us\r\n"
+                                          "Host: raw.example.com:8080\r\n"
+                                          "Pragma: no-cache\r\n"
+                                          "Referer: http://raw.example.com:8080/\r\n"
+                                          "UserAgent: webget 1.2 (raw.example.com:8080)\r\n"
+                                          "\r\n"},
+        {"http://raw.example.com?a=1&b=/c", "GET http://raw.example.com?a=1&b=/c HTTP/1.0\r\n"
+                                            "Accept: */*\r\n"
+                                            "Accept-Language: en-us\r\n"
+                                            "Host: raw.example.com\r\n"
+                                            "Pragma: no-cache\r\n"
+                                            "Referer: http://raw.example.com/\r\n"
+                                            "UserAgent: webget 1.2 (raw.example.com)\r\n"
+                                            "\r\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = httpRequestLines(normaliseHttpUrl(c.given));
         EXPECT_EQ(lines.size(), 8u);
         EXPECT_EQ(joined(lines), c.bytes) << c.given;
-        for (const std::string& line : lines) EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     }
 }
 
@@ -88,13 +89,15 @@ TEST(HttpResponse, HeaderIsCutAfterServerLine) {
         {"error page", "HTTP/1.1 404 Not Found\r\nServer: x\r\n\r\n<html>404</html>",
          "<html>404</html>"},
         {"body holds blank lines", "Server: x\r\n\r\na\r\n\r\nb", "a\r\n\r\nb"},
-        {"binary body", std::string("Server: x\r\n\r\n\0\x01\xff", 16), std::string("\0\x01\xff", 3)},
+        {"binary body", std::string("Server: x\r\n\r\n\0\x01\xff", 16),
+         std::string("\0\x01\xff", 3)},
         {"lower-case server is no Server", "HTTP/1.0 200 OK\r\nserver: x\r\n\r\nb",
          "HTTP/1.0 200 OK\r\nserver: x\r\n\r\nb"},
         {"header never ends", "HTTP/1.0 200 OK\r\nServer: x\r\n", ""},
         {"empty", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(cutResponseHeader(c.response), c.body) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(cutResponseHeader(c.response), c.body) << c.name;
 }
 
 TEST(HttpProgress, PercentIsFloored) {

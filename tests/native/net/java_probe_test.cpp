@@ -34,9 +34,10 @@ TEST(JavaProbe, JudgesRuntimeOutput) {
         {"OpenJDK 1.6", "java version \"1.6.0_41\"\r\nOpenJDK Runtime Environment (IcedTea6)",
          JavaVerdict::TooOld, "1.6.0_41"},
         {"no quotes: version not judged",
-         "java version 1.5.0\r\nJava(TM) 2 Runtime Environment, Standard Edition", JavaVerdict::Usable,
-         ""},
-        {"one quote only", "java version \"1.5\r\nJava(TM) Runtime Environment", JavaVerdict::Usable, ""},
+         "java version 1.5.0\r\nJava(TM) 2 Runtime Environment, Standard Edition",
+         JavaVerdict::Usable, ""},
+        {"one quote only", "java version \"1.5\r\nJava(TM) Runtime Environment",
+         JavaVerdict::Usable, ""},
         {"not installed",
          "'java' is not recognized as an internal or external command,\r\n"
          "operable program or batch file.",

@@ -53,7 +53,8 @@ TEST(OsName, NamesEveryKnownSystem) {
         {"NT 4 Server", nt(4, 0, 1381, 3, 0), 32, "Microsoft Windows NT 4.0 Server "},
         {"Vista Home", nt(6, 0, 6002, 1, 0x200, "Service Pack 2"), 32,
          "Windows Vista Home Edition Service Pack 2"},
-        {"2008 R2 Enterprise", nt(6, 1, 7601, 3, 0x02), 64, "Windows 7 Server, Enterprise Edition "},
+        {"2008 R2 Enterprise", nt(6, 1, 7601, 3, 0x02), 64,
+         "Windows 7 Server, Enterprise Edition "},
         {"8", nt(6, 2, 9200, 1, 0), 64, "Windows 8 Professional "},
         {"8.1", nt(6, 3, 9600, 1, 0), 64, "Windows 8.1 Professional "},
         {"10 Pro", nt(10, 0, 19045, 1, 0x100), 64, "Windows 10 Professional "},
@@ -70,7 +71,8 @@ TEST(OsName, NamesEveryKnownSystem) {
         {"98 SE", nineX(10, " A "), 32, "Microsoft Windows 98 Second Edition"},
         {"Me", nineX(90, ""), 32, "Microsoft Windows Millennium Edition "},
     };
-    for (const Case& c : cases) EXPECT_EQ(osNameFor(c.facts, c.bitness), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(osNameFor(c.facts, c.bitness), c.expected) << c.name;
 }
 
 TEST(OsName, Win32s) {

@@ -20,7 +20,8 @@ const char kJava8[] =
     "java version \"1.8.0_101\"\r\nJava(TM) SE Runtime Environment (build 1.8.0_101-b13)";
 
 std::string apkBytes(const std::string& tag) {
-    return std::string("PK\x03\x04", 4) + tag + std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    return std::string("PK\x03\x04", 4) + tag + std::string("PK\x05\x06", 4) +
+           std::string(18, '\0');
 }
 
 std::string page(const std::string& version) {
@@ -29,10 +30,10 @@ std::string page(const std::string& version) {
 
 struct FakeWorld {
     std::map<std::string, std::string> files;
-    std::map<std::string, std::string> texts;     // downloadToText by URL
-    std::map<std::string, std::string> fileUrls;  // downloadToFile by URL
-    std::deque<std::string> updaterBodies;        // successive httpGet answers
-    std::deque<int> answers;                      // successive box answers; 0 when out
+    std::map<std::string, std::string> texts;    // downloadToText by URL
+    std::map<std::string, std::string> fileUrls; // downloadToFile by URL
+    std::deque<std::string> updaterBodies;       // successive httpGet answers
+    std::deque<int> answers;                     // successive box answers; 0 when out
     std::vector<std::pair<std::string, unsigned>> boxes;
     std::vector<std::pair<std::string, std::string>> opened;
     std::vector<std::string> commands;
@@ -58,7 +59,8 @@ struct FakeWorld {
         s.httpGet = [this](const std::string& url, std::string& body, long long expected) {
             body.clear();
             expectedSizes.push_back(expected);
-            if (url != kUpdaterUrl && url != "http://update.example.com/NUV/tansy-apk/test/updater.x")
+            if (url != kUpdaterUrl &&
+                url != "http://update.example.com/NUV/tansy-apk/test/updater.x")
                 return -1.0;
             if (updaterBodies.empty()) return -1.0;
             body = updaterBodies.front();
@@ -122,14 +124,15 @@ struct FakeWorld {
 };
 
 class StartupChecks : public ::testing::Test {
-protected:
+  protected:
     StartupChecks() {
         context.installFolder = kInstall;
         context.settingsFolder = kSettings;
         context.programName = "TansyAPK";
         context.tempFolder = "C:\\Temp";
         context.toolFiles = {"tools\\adb.exe", "tools\\apktool.bat", "tools\\Basic.apk"};
-        for (const std::string& row : context.toolFiles) world.files[kInstall + row] = row;
+        for (const std::string& row : context.toolFiles)
+            world.files[kInstall + row] = row;
         world.files[apk()] = apkBytes("shipped");
         context.nuvVersion = "v01.88.01";
         context.nuvChecksum = md5Hex(world.files[apk()]);
@@ -173,10 +176,12 @@ TEST_F(StartupChecks, LeftoversOfASelfUpdateAreRemoved) {
 }
 
 TEST_F(StartupChecks, DescriptorsThatOfferNothing) {
-    for (const char* text : {"<html>404</html>", "v2016-07-27;1;10;AB", "v2015-01-01;1;10;AB", ""}) {
+    for (const char* text :
+         {"<html>404</html>", "v2016-07-27;1;10;AB", "v2015-01-01;1;10;AB", ""}) {
         FakeWorld fresh;
         world = fresh;
-        for (const std::string& row : context.toolFiles) world.files[kInstall + row] = row;
+        for (const std::string& row : context.toolFiles)
+            world.files[kInstall + row] = row;
         world.files[apk()] = apkBytes("shipped");
         world.texts[kDescriptorUrl] = text;
         EXPECT_EQ(runChecks(), ChecksOutcome::Passed) << text;
@@ -234,7 +239,8 @@ TEST_F(StartupChecks, AcceptedUpdateWritesAndStartsTheUpdater) {
 TEST_F(StartupChecks, LowerCaseDigestNeverMatches) {
     std::string updater = "UPDATER";
     std::string lower = md5Hex(updater);
-    for (char& ch : lower) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : lower)
+        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
     offerUpdate("0", updater, lower);
     world.updaterBodies = {updater, updater};
     world.answers = {1, 1, 2}; // Yes, Retry, Cancel
@@ -252,7 +258,8 @@ TEST_F(StartupChecks, FailedDownloadRetriesThenCancelOfMandatoryQuits) {
     world.answers = {1, 1};   // Yes, then Retry
     // The retry succeeds.
     CheckServices s = world.services();
-    auto firstFails = [&, n = 0](const std::string& url, std::string& body, long long size) mutable {
+    auto firstFails = [&, n = 0](const std::string& url, std::string& body,
+                                 long long size) mutable {
         if (n++ == 0) {
             body = "partial";
             return -1.0;
@@ -296,7 +303,8 @@ TEST_F(StartupChecks, JavaVerdicts) {
     world.opened.clear();
     world.javaOutput = "java version \"1.6.0_45\"\r\nJava(TM) SE Runtime Environment";
     EXPECT_EQ(runChecks(), ChecksOutcome::Quit);
-    EXPECT_EQ(world.boxes.at(0).first.substr(0, 44), "We found a Java Runtime Environment 1.6.0_45");
+    EXPECT_EQ(world.boxes.at(0).first.substr(0, 44),
+              "We found a Java Runtime Environment 1.6.0_45");
     EXPECT_EQ(world.opened.size(), 1u);
 
     world.boxes.clear();

@@ -7,13 +7,15 @@ namespace tansy {
 namespace {
 
 TEST(ToolsMessage, ListsTheMissingRows) {
-    std::string expected = "Some of the tools needed by Tansy APK are missing!\r\r"
-                           "Please re-install Tansy APK from www.example.com/tansy-apk and make sure "
-                           "of the existence of the following tools in the installation folder:\r"
-                           "- tools\\adb.exe\r- tools\\Basic.apk\r" +
-                           std::string(30, ' ');
-    EXPECT_EQ(missingToolsMessage({"tools\\adb.exe", "tools\\Basic.apk"}, "www.example.com/tansy-apk"),
-              expected);
+    std::string expected =
+        "Some of the tools needed by Tansy APK are missing!\r\r"
+        "Please re-install Tansy APK from www.example.com/tansy-apk and make sure "
+        "of the existence of the following tools in the installation folder:\r"
+        "- tools\\adb.exe\r- tools\\Basic.apk\r" +
+        std::string(30, ' ');
+    EXPECT_EQ(
+        missingToolsMessage({"tools\\adb.exe", "tools\\Basic.apk"}, "www.example.com/tansy-apk"),
+        expected);
 }
 
 TEST(TempNames, StampedWithMonthDayYearAndTime) {

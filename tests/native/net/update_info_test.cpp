@@ -18,13 +18,15 @@ TEST(UpdateDescriptor, ReadsFieldsAndStatus) {
     } cases[] = {
         {"optional", "v2017-01-02;0;2000;0CC175B9C0F1B6A831C399E269772661",
          DescriptorStatus::Usable, "v2017-01-02", false, 2000, "0CC175B9C0F1B6A831C399E269772661"},
-        {"mandatory", "v2017-01-02;1;12;AB", DescriptorStatus::Usable, "v2017-01-02", true, 12, "AB"},
+        {"mandatory", "v2017-01-02;1;12;AB", DescriptorStatus::Usable, "v2017-01-02", true, 12,
+         "AB"},
         {"line break ends the line", "v2017-01-02;1;12;AB\r\nnext", DescriptorStatus::Usable,
          "v2017-01-02", true, 12, "AB"},
         {"truncated", "v2017-01-02;1", DescriptorStatus::Usable, "v2017-01-02", true, 0, ""},
         {"only a version", "v2017", DescriptorStatus::Usable, "v2017", false, 0, ""},
         {"size not a number", "v2;0;big;AB", DescriptorStatus::Usable, "v2", false, 0, "AB"},
-        {"mandatory only when exactly 1", "v2;1 ;5;AB", DescriptorStatus::Usable, "v2", false, 5, "AB"},
+        {"mandatory only when exactly 1", "v2;1 ;5;AB", DescriptorStatus::Usable, "v2", false, 5,
+         "AB"},
         {"html error page", "<html><body>404</body></html>", DescriptorStatus::HtmlPage, "", false,
          0, ""},
         {"empty", "", DescriptorStatus::Empty, "", false, 0, ""},
@@ -79,7 +81,8 @@ namespace tansy {
 namespace {
 
 TEST(ProgramArguments, FollowTheProgramName) {
-    EXPECT_EQ(programArguments("\"C:\\Program Files\\Tansy\\TansyAPK.exe\" -testupdate"), "-testupdate");
+    EXPECT_EQ(programArguments("\"C:\\Program Files\\Tansy\\TansyAPK.exe\" -testupdate"),
+              "-testupdate");
     EXPECT_EQ(programArguments("TansyAPK.exe   -TestUpdate"), "-TestUpdate");
     EXPECT_EQ(programArguments("TansyAPK.exe"), "");
     EXPECT_EQ(programArguments("\"C:\\a b\\T.exe\""), "");

@@ -78,7 +78,8 @@ TEST(HttpGet, FetchesFromTheWebServerWithHeaderCut) {
     LoopbackWeb& web = LoopbackWeb::instance();
     ASSERT_TRUE(web.running()) << web.failure();
     std::string updater(5000, '\0');
-    for (size_t i = 0; i < updater.size(); ++i) updater[i] = static_cast<char>(i * 7);
+    for (size_t i = 0; i < updater.size(); ++i)
+        updater[i] = static_cast<char>(i * 7);
     web.put("NUV/tansy-apk/updater.x", updater);
     std::string body;
     EXPECT_GE(httpGet("http://update.example.com/NUV/tansy-apk/updater.x", body, 0), 0);

@@ -46,7 +46,11 @@ struct WinsockForTests {
 // Stops the server when the test program ends normally.
 class StopAtEnd : public ::testing::Environment {
   public:
-    void TearDown() override { LoopbackWeb::instance().stop(); }
+    explicit StopAtEnd(LoopbackWeb* web) : web_(web) {}
+    void TearDown() override { web_->shutDown(); }
+
+  private:
+    LoopbackWeb* web_;
 };
 
 } // namespace
@@ -75,8 +79,9 @@ bool runLinuxProgram(const std::string& program, const std::string& arguments,
 LoopbackWeb& LoopbackWeb::instance() {
     static WinsockForTests winsock;
     static LoopbackWeb* web = [] {
-        ::testing::AddGlobalTestEnvironment(new StopAtEnd);
-        return new LoopbackWeb;
+        auto* created = new LoopbackWeb;
+        ::testing::AddGlobalTestEnvironment(new StopAtEnd(created));
+        return created;
     }();
     if (!web->running_ && web->failure_.empty()) web->running_ = web->start();
     return *web;
@@ -89,13 +94,15 @@ LoopbackWeb::LoopbackWeb() {
 
 bool LoopbackWeb::makeCertificate() {
     DeleteFileA((base_ + "cert.pem").c_str());
-    std::string args = "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " + unixBase_ +
-                       "key.pem -out " + unixBase_ +
-                       "cert.pem -subj /CN=update.example.com -addext "
-                       "subjectAltName=DNS:update.example.com,DNS:nuv.example.com -addext "
-                       "basicConstraints=critical,CA:TRUE";
+    std::string args =
+        "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " +
+        unixBase_ + "key.pem -out " + unixBase_ +
+        "cert.pem -subj /CN=update.example.com -addext "
+        "subjectAltName=DNS:update.example.com,DNS:nuv.example.com -addext "
+        "basicConstraints=critical,CA:TRUE";
     if (!runLinuxProgram(kOpenssl, args, base_ + "cert.pem", kStartLimitMs)) return false;
-    for (int waited = 0; waited < kStartLimitMs && !fileHasContent(base_ + "cert.pem"); waited += 50)
+    for (int waited = 0; waited < kStartLimitMs && !fileHasContent(base_ + "cert.pem");
+         waited += 50)
         Sleep(50);
     Sleep(200); // let the writer finish
     return fileHasContent(base_ + "cert.pem");
@@ -111,8 +118,8 @@ bool LoopbackWeb::trustCertificate(bool trust) {
     std::vector<BYTE> der(size);
     CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr,
                          nullptr);
-    HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0,
-                                    CERT_SYSTEM_STORE_CURRENT_USER, "Root");
+    HCERTSTORE root =
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, "Root");
     if (!root) return false;
     bool done = false;
     PCCERT_CONTEXT added = nullptr;
@@ -126,43 +133,69 @@ bool LoopbackWeb::trustCertificate(bool trust) {
 }
 
 bool LoopbackWeb::start() {
-    for (const char* folder : {"", "root\\", "logs\\", "tmp\\"}) files::createFolders(base_ + folder);
-    if (!makeCertificate()) {
-        failure_ = "openssl did not make the test certificate";
-        return false;
-    }
-    if (!trustCertificate(true)) {
-        failure_ = "the test certificate could not be trusted";
-        return false;
+    for (const char* folder : {"", "root\\", "logs\\", "tmp\\"})
+        files::createFolders(base_ + folder);
+    // One certificate for the whole run: a restarted server keeps it.
+    if (!trusted_) {
+        if (!makeCertificate()) {
+            failure_ = "openssl did not make the test certificate";
+            return false;
+        }
+        if (!trustCertificate(true)) {
+            failure_ = "the test certificate could not be trusted";
+            return false;
+        }
+        trusted_ = true;
     }
     const std::string& b = unixBase_;
     std::string conf = "user root;\n"
                        "daemon on;\n"
                        "worker_processes 1;\n"
-                       "pid " + b + "nginx.pid;\n"
-                       "error_log " + b + "logs/error.log;\n"
+                       "pid " +
+                       b +
+                       "nginx.pid;\n"
+                       "error_log " +
+                       b +
+                       "logs/error.log;\n"
                        "events { worker_connections 64; }\n"
                        "http {\n"
-                       "  access_log " + b + "logs/access.log;\n"
-                       "  client_body_temp_path " + b + "tmp/body;\n"
-                       "  proxy_temp_path " + b + "tmp/proxy;\n"
-                       "  fastcgi_temp_path " + b + "tmp/fastcgi;\n"
-                       "  uwsgi_temp_path " + b + "tmp/uwsgi;\n"
-                       "  scgi_temp_path " + b + "tmp/scgi;\n"
+                       "  access_log " +
+                       b +
+                       "logs/access.log;\n"
+                       "  client_body_temp_path " +
+                       b +
+                       "tmp/body;\n"
+                       "  proxy_temp_path " +
+                       b +
+                       "tmp/proxy;\n"
+                       "  fastcgi_temp_path " +
+                       b +
+                       "tmp/fastcgi;\n"
+                       "  uwsgi_temp_path " +
+                       b +
+                       "tmp/uwsgi;\n"
+                       "  scgi_temp_path " +
+                       b +
+                       "tmp/scgi;\n"
                        "  default_type application/octet-stream;\n"
                        "  server {\n"
                        "    listen 127.0.0.1:80;\n"
                        "    listen 127.0.0.1:443 ssl;\n"
-                       "    ssl_certificate " + b + "cert.pem;\n"
-                       "    ssl_certificate_key " + b + "key.pem;\n"
-                       "    root " + b + "root;\n"
+                       "    ssl_certificate " +
+                       b +
+                       "cert.pem;\n"
+                       "    ssl_certificate_key " +
+                       b +
+                       "key.pem;\n"
+                       "    root " +
+                       b +
+                       "root;\n"
                        "  }\n"
                        "}\n";
     files::writeWholeFile(base_ + "nginx.conf", conf);
     DeleteFileA((base_ + "nginx.pid").c_str());
     runLinuxProgram(kNginx, "-p " + b + " -e " + b + "logs/error.log -c " + b + "nginx.conf",
-                    base_ + "nginx.pid",
-                    kStartLimitMs);
+                    base_ + "nginx.pid", kStartLimitMs);
     for (int waited = 0; waited < kStartLimitMs; waited += 100) {
         if (portAnswers("127.0.0.1", 80) && portAnswers("127.0.0.1", 443)) return true;
         Sleep(100);
@@ -188,16 +221,22 @@ void LoopbackWeb::remove(const std::string& path) {
     DeleteFileA(file.c_str());
 }
 
+void LoopbackWeb::shutDown() {
+    stop();
+    if (trusted_) trustCertificate(false);
+    trusted_ = false;
+}
+
 void LoopbackWeb::stop() {
     if (!running_) return;
     running_ = false;
-    trustCertificate(false);
     std::string pid = base_ + "nginx.pid";
     runLinuxProgram(kNginx,
                     "-p " + unixBase_ + " -e " + unixBase_ + "logs/error.log -c " + unixBase_ +
                         "nginx.conf -s stop",
                     base_ + "stopped.none", 0);
-    for (int waited = 0; waited < kStartLimitMs && files::fileExists(pid); waited += 100) Sleep(100);
+    for (int waited = 0; waited < kStartLimitMs && files::fileExists(pid); waited += 100)
+        Sleep(100);
 }
 
 //--- the byte-level server ---------------------------------------------------
@@ -262,7 +301,8 @@ DWORD WINAPI RawServer::serve(void* parameter) {
             }
             Sleep(static_cast<DWORD>(self->holdMs_));
         } else {
-            while (!self->stopping_) Sleep(50);
+            while (!self->stopping_)
+                Sleep(50);
         }
         shutdown(peer, SD_SEND);
         closesocket(peer);

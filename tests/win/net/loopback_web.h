@@ -31,7 +31,10 @@ class LoopbackWeb {
     // Files served from the document root; path relative, with "/".
     void put(const std::string& path, std::string_view bytes);
     void remove(const std::string& path);
+    // Stops the server (the next instance() starts it again).
     void stop();
+    // Stops it and withdraws the certificate's trust: the end of the tests.
+    void shutDown();
 
   private:
     LoopbackWeb();
@@ -41,6 +44,7 @@ class LoopbackWeb {
     std::string unixBase_; // ends with "/"
     std::string base_;     // the same as a Windows path, ends with "\"
     bool running_ = false;
+    bool trusted_ = false;
     std::string failure_;
 };
 

@@ -2,8 +2,11 @@
 // client, message boxes, command runner (with stand-in java, adb and
 // apktool batch files) and files, against nginx on loopback. A helper on
 // the test thread answers each box as a user would and screenshots it.
+#include "analysis/permissions.h"
 #include "app/install_layout.h"
+#include "app/messages.h"
 #include "app/settings.h"
+#include "app/startup_checks_win.h"
 #include "common/md5.h"
 #include "loopback_web.h"
 #include "net/startup_checks_win.h"
@@ -16,6 +19,7 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace tansy {
@@ -34,7 +38,8 @@ const char kVersionPage[] = "nuv-basic/android/NUV-BASIC/view";
 const char kApk190[] = "artifact/download/nuv-basic/android/v01.90/Basic.apk";
 
 std::string apkBytes(const std::string& tag) {
-    return std::string("PK\x03\x04", 4) + tag + std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    return std::string("PK\x03\x04", 4) + tag + std::string("PK\x05\x06", 4) +
+           std::string(18, '\0');
 }
 
 std::string readText(const std::string& path) {
@@ -54,8 +59,8 @@ class ChecksOnWindows : public ::testing::Test {
     void SetUp() override {
         web_ = &LoopbackWeb::instance();
         ASSERT_TRUE(web_->running()) << web_->failure();
-        for (const char* file : {kDescriptor, kTestDescriptor, kUpdater, kTestUpdater, kVersionPage,
-                                 kApk190})
+        for (const char* file :
+             {kDescriptor, kTestDescriptor, kUpdater, kTestUpdater, kVersionPage, kApk190})
             web_->remove(file);
 
         root_ = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -85,8 +90,8 @@ class ChecksOnWindows : public ::testing::Test {
         files::writeWholeFile(standIns_ + "adb.bat", "@echo off\r\n");
         setJavaOutput(kJava8);
         files::writeWholeFile(standIns_ + "apktool.bat",
-                       "@echo off\r\nmkdir Basic\r\ncopy \"" + standIns_ +
-                           "manifest.xml\" Basic\\AndroidManifest.xml >nul\r\n");
+                              "@echo off\r\nmkdir Basic\r\ncopy \"" + standIns_ +
+                                  "manifest.xml\" Basic\\AndroidManifest.xml >nul\r\n");
         char path[32768];
         DWORD n = GetEnvironmentVariableA("PATH", path, sizeof path);
         savedPath_.assign(path, n);
@@ -199,7 +204,8 @@ TEST_F(ChecksOnWindows, MandatoryUpdateDeclinedEndsTheProgram) {
 TEST_F(ChecksOnWindows, LowerCaseDigestNeverMatches) {
     std::string updater(4000, 'u');
     std::string digest = md5Hex(updater);
-    for (char& c : digest) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char& c : digest)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     web_->put(kUpdater, updater);
     web_->put(kDescriptor, "v2099-01-01;0;4000;" + digest);
     // Yes, then Retry, then Cancel.
@@ -224,7 +230,8 @@ TEST_F(ChecksOnWindows, SelfUpdateWritesAndStartsTheCheckedUpdater) {
     EXPECT_EQ(readText(context_.settingsFolder + "TansyAPK-updater.nfo"),
               context_.installFolder + "\r\n");
     std::string ran = updaterFile() + ".ran";
-    for (int i = 0; i < 200 && !files::fileExists(ran); ++i) Sleep(50);
+    for (int i = 0; i < 200 && !files::fileExists(ran); ++i)
+        Sleep(50);
     EXPECT_EQ(readText(ran), "args=-testupdate\nnfo=" + context_.installFolder + "\r\n");
 }
 
@@ -235,7 +242,8 @@ TEST_F(ChecksOnWindows, NewerBaseApkIsDownloadedAndRecorded) {
     web_->put(kApk190, fresh);
     EXPECT_EQ(runChecks({1}, "checks_newer_base_apk"), ChecksOutcome::Passed);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text.substr(0, 58), "A more recent version of NUV-BASIC! has been found: v01.90");
+    EXPECT_EQ(boxes_[0].text.substr(0, 58),
+              "A more recent version of NUV-BASIC! has been found: v01.90");
     EXPECT_TRUE(readText(apk()) == fresh);
     EXPECT_NE(ini().find("nuv_version=v01.90"), std::string::npos) << ini();
     EXPECT_NE(ini().find("nuv_checksum=" + md5Hex(fresh)), std::string::npos) << ini();
@@ -267,9 +275,10 @@ TEST_F(ChecksOnWindows, BaseApkWithoutWriteRightsShowsTheAdvice) {
 
 TEST_F(ChecksOnWindows, HandReplacedBaseApkIsRecordedFromItsManifest) {
     files::writeWholeFile(apk(), apkBytes("dropped in by hand"));
-    files::writeWholeFile(standIns_ + "manifest.xml",
-                   "<?xml version=\"1.0\"?>\r\n<manifest xmlns:android=\"x\" "
-                   "android:versionCode=\"189\" android:versionName=\"1.89\" package=\"p\">\r\n");
+    files::writeWholeFile(
+        standIns_ + "manifest.xml",
+        "<?xml version=\"1.0\"?>\r\n<manifest xmlns:android=\"x\" "
+        "android:versionCode=\"189\" android:versionName=\"1.89\" package=\"p\">\r\n");
     EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_NE(ini().find("nuv_version=v01.89"), std::string::npos) << ini();
@@ -301,6 +310,56 @@ TEST_F(ChecksOnWindows, MissingToolsAreListed) {
     EXPECT_NE(boxes_[0].text.find("folder:\r\n- tools\\adb.exe\r\n- tools\\styles.css\r\n"),
               std::string::npos)
         << boxes_[0].text;
+}
+
+DWORD WINAPI runStartupWorker(void*) {
+    return startupChecks(nullptr);
+}
+
+// The whole worker as the splash screen starts it, with nothing answering
+// on the network: no message, and the next screen after about 2 seconds.
+TEST_F(ChecksOnWindows, NoNetworkAtAllMovesOnAfterAboutTwoSeconds) {
+    web_->stop();
+    SplashHost splash;
+    std::mutex lock;
+    std::vector<std::pair<unsigned, DWORD>> posted;
+    setMessageTarget({[&](unsigned message, intptr_t) {
+                          std::lock_guard<std::mutex> guard(lock);
+                          posted.emplace_back(message, GetTickCount());
+                      },
+                      nullptr});
+    setEnvironmentChecks([&](long long& t0) {
+        return runEnvironmentChecks(windowsCheckServices(splash.window()), context_, t0) ==
+               ChecksOutcome::Passed;
+    });
+    permissionNames.clear();
+
+    DWORD start = GetTickCount();
+    DWORD threadId = 0;
+    HANDLE thread = CreateThread(nullptr, 1 << 20, runStartupWorker, nullptr, 0, &threadId);
+    ASSERT_NE(thread, nullptr);
+    int boxes = 0;
+    while (WaitForSingleObject(thread, 20) == WAIT_TIMEOUT) {
+        test::pump(20);
+        if (HWND box = test::waitForDialog(threadId, 0)) {
+            ++boxes;
+            PostMessageW(box, WM_CLOSE, 0, 0);
+        }
+    }
+    CloseHandle(thread);
+    setEnvironmentChecks(nullptr);
+    setMessageTarget({});
+
+    EXPECT_EQ(boxes, 0);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].first, static_cast<unsigned>(MsgChecksDone));
+    EXPECT_EQ(posted[1].first, static_cast<unsigned>(MsgReleaseWorker));
+    DWORD toNextScreen = posted[0].second - start;
+    EXPECT_GE(toNextScreen, 1950u);
+    EXPECT_LE(toNextScreen, 10000u);
+    EXPECT_GE(posted[1].second - posted[0].second, 450u);
+    EXPECT_EQ(permissionNames.size(), 21u);
+    RecordProperty("MillisecondsToNextScreen", static_cast<int>(toNextScreen));
 }
 
 } // namespace
