@@ -6,6 +6,7 @@
 #include "steps.h"
 
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 namespace apkweld {
@@ -37,6 +38,15 @@ class Build {
                                                                       : "/")) {}
 
     int run();
+    // run(), with any exception of the library (a file-system error, memory)
+    // turned into a failure report of the usual form.
+    int runGuarded() {
+        try {
+            return run();
+        } catch (const std::exception &e) {
+            return fail(std::string("Unexpected error: ") + e.what());
+        }
+    }
 
   private:
     void say(const std::string &text) {
@@ -103,13 +113,17 @@ bool Build::ensureDefaultKey(std::string &error) {
               tool(tools_.makePk8(displayPath(pem), displayPath(keyPart)),
                    "openssl could not convert the default key:", r, error);
     fs::remove(pem, ec);
-    if (!ok) return false;
+    if (!ok) {
+        fs::remove(keyPart, ec);
+        return false;
+    }
     fs::copy_file(keyPart, o_.toolsFolder / "key.pk8.part", fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::copy_file(certPart, o_.toolsFolder / "cert.x509.pem.part",
                            fs::copy_options::overwrite_existing, ec);
     if (ec || !replaceFile(o_.toolsFolder / "key.pk8.part", key) ||
         !replaceFile(o_.toolsFolder / "cert.x509.pem.part", cert)) {
         error = "The default certificate cannot be stored in " + displayPath(o_.toolsFolder);
+        fs::remove(keyPart, ec);
         return false;
     }
     fs::remove(keyPart, ec);
@@ -246,6 +260,6 @@ int Build::run() {
 
 } // namespace
 
-int runBuild(const BuildOptions &options) { return Build(options).run(); }
+int runBuild(const BuildOptions &options) { return Build(options).runGuarded(); }
 
 } // namespace apkweld

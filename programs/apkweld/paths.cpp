@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -8,10 +9,38 @@
 
 namespace apkweld {
 
+namespace {
+
+#ifndef _WIN32
+// A script written by the wizard under Wine names Windows drive paths; the
+// native builder behind a bridge finds them through the prefix's drive links.
+bool wineDrive(const std::string &s, fs::path &out) {
+    if (s.size() < 2 || s[1] != ':' || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    const char *prefix = std::getenv("WINEPREFIX");
+    const char *home = std::getenv("HOME");
+    fs::path root = prefix && *prefix ? fs::path(prefix) : home ? fs::path(home) / ".wine" : fs::path();
+    if (root.empty()) return false;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    fs::path drive = root / "dosdevices" / (std::string(1, letter) + ":");
+    std::error_code ec;
+    if (!fs::exists(drive, ec)) return false;
+    std::string rest = s.substr(2);
+    while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    out = drive / fs::u8path(rest);
+    return true;
+}
+#endif
+
+} // namespace
+
 fs::path scriptPath(const std::string &text) {
     std::string s = text;
     for (char &c : s)
         if (c == '\\') c = '/';
+#ifndef _WIN32
+    fs::path drive;
+    if (wineDrive(s, drive)) return drive;
+#endif
     return fs::u8path(s);
 }
 
@@ -79,7 +108,7 @@ fs::path temporaryFolder() {
 #endif
     for (const char *name : {"TEMP", "TMP", "TMPDIR"}) {
         const char *v = std::getenv(name);
-        if (v && *v) return fs::u8path(v);
+        if (v && *v) return scriptPath(v); // a Windows TEMP handed on by Wine too
     }
     std::error_code ec;
     fs::path p = fs::temp_directory_path(ec);

@@ -17,12 +17,18 @@ Sandbox::Sandbox() {
     fs::create_directories(home);
     fs::create_directories(temp);
     // apkweld inherits TEMP: its working folders land in the sandbox.
+    const char *previous = std::getenv("TEMP");
+    hadTemp = previous != nullptr;
+    if (hadTemp) oldTemp = previous;
     ::setenv("TEMP", temp.c_str(), 1);
     apkweld::writeFile(temp / "dummy", "");
 }
 
 Sandbox::~Sandbox() {
-    ::unsetenv("TEMP");
+    if (hadTemp)
+        ::setenv("TEMP", oldTemp.c_str(), 1);
+    else
+        ::unsetenv("TEMP");
     if (!::testing::Test::HasFailure()) fs::remove_all(root);
 }
 

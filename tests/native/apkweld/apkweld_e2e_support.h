@@ -23,6 +23,8 @@ inline fs::path baseApk() { return fs::path(binaryDir()) / "tools/Basic.apk"; }
 
 struct Sandbox {
     fs::path root, home, temp;
+    bool hadTemp = false;
+    std::string oldTemp;
     Sandbox();
     ~Sandbox();
     void put(const std::string &homeRelative, const std::string &bytes) const;

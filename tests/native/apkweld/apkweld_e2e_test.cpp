@@ -8,6 +8,7 @@
 #include "images.h"
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 
 using namespace apkweld_e2e;
@@ -60,12 +61,25 @@ TEST(ApkweldEndToEnd, PlainProject) {
     p.app.setValue(ProjectApp::splashDisplay, 0);
     const std::string script = box.writeScript(p);
 
-    ToolRun run = runApkweld(script);
+    // A tools folder without the default certificate and key: made once.
+    const fs::path tools = box.root / "tools";
+    fs::create_directories(tools);
+    ToolRun run = runApkweld(script, {{"APKWELD_TOOLS_FOLDER", tools.string()}});
     expectSuccess(run, "TomJerry.apk");
     const fs::path apk = box.home / "TomJerry.apk";
     EXPECT_TRUE(box.workFolders().empty()) << "a successful build cleans up";
 
     EXPECT_EQ(verifiedSigner(apk), "CN=Tansy APK") << "the default certificate";
+    ASSERT_TRUE(fs::exists(tools / "key.pk8"));
+    EXPECT_EQ(fs::status(tools / "key.pk8").permissions() & fs::perms::others_read, fs::perms::none);
+    EXPECT_FALSE(fs::exists(tools / "key.pk8.part"));
+    const std::string certs = tool("apksigner", {"verify", "--print-certs", apk.string()});
+    const std::string fingerprint = tool("openssl", {"x509", "-noout", "-fingerprint", "-sha256", "-in",
+                                                     (tools / "cert.x509.pem").string()});
+    std::string hex;
+    for (char c : fingerprint.substr(fingerprint.find('=') + 1))
+        if (std::isxdigit(static_cast<unsigned char>(c))) hex += static_cast<char>(std::tolower(c));
+    EXPECT_TRUE(has(certs, "certificate SHA-256 digest: " + hex)) << certs << fingerprint;
     const std::string b = badging(apk);
     EXPECT_TRUE(has(b, "package: name='com.nuv.tomjerry' versionCode='1' versionName='0.1'")) << b;
     EXPECT_TRUE(has(b, "application-label:'Tom & Jerry'")) << b;

@@ -317,3 +317,28 @@ TEST_F(ApkweldEdits, DrawablesTakeTheirTypeFromTheContent) {
 }
 
 } // namespace
+
+namespace {
+
+// A script written under Wine names drive paths; natively they are found
+// through the prefix's drive links.
+TEST(ApkweldPaths, WineDrivePathsGoThroughThePrefix) {
+    const fs::path prefix = fs::temp_directory_path() / ("apkweld_wine_" + std::to_string(::getpid()));
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directories(prefix / "drive_c/users/me");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+    const char *old = std::getenv("WINEPREFIX");
+    std::string saved = old ? old : "";
+    ::setenv("WINEPREFIX", prefix.c_str(), 1);
+    EXPECT_EQ(resolveSource("C:\\users\\me\\", "nuv-basic/source/a.bas"),
+              prefix / "dosdevices/c:/users/me/nuv-basic/source/a.bas");
+    EXPECT_EQ(scriptPath("D:\\x"), fs::path("D:/x")) << "a drive the prefix lacks stays as written";
+    EXPECT_EQ(scriptPath("/home/me/x"), fs::path("/home/me/x"));
+    if (old)
+        ::setenv("WINEPREFIX", saved.c_str(), 1);
+    else
+        ::unsetenv("WINEPREFIX");
+    fs::remove_all(prefix);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "build/build_run.h"
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "build/build_script.h"
+#include "build/names.h"
+#include "build/project_file.h"
+#include "common/text.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace tansy {
+
+std::string buildErrorText;
+std::string buildDebugFolder;
+
+namespace {
+
+bool containsText(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+std::string backslashes(std::string path) { return replaceAll(path, "/", "\\"); }
+
+bool isMovable(const std::string& path) {
+    return !containsText(path, "/source/") && startsWith(path, "nuv-basic");
+}
+
+} // namespace
+
+bool hasMovableResources(const Project& project) {
+    if (!project.projectFiles) return false;
+    for (const std::string& element : *project.projectFiles)
+        if (!containsText(element, "/source/") && containsText(element, "nuv-basic")) return true;
+    return false;
+}
+
+void moveLocalResources(Project& project, const BuildRunSeams& seams) {
+    if (!project.projectFiles) return;
+    const std::string appFolder = project.app.text(ProjectApp::appFolder);
+    for (std::string& element : *project.projectFiles) {
+        if (element.empty()) continue;
+        const std::string p = element.substr(1);
+        if (!isMovable(p)) continue;
+        const std::string q = replaceAll(p, "nuv-basic", appFolder);
+        const std::string to = seams.homeDirectory + backslashes(q);
+        files::createFolders(to.substr(0, to.rfind('\\') + 1));
+        // A failed move is not reported: the build then fails on the missing
+        // file with the tool's message, which names it.
+        seams.moveFile(seams.homeDirectory + backslashes(p), to);
+        element = element.substr(0, 1) + q;
+    }
+}
+
+CommandLine apkweldCommand(const std::string& scriptPath) {
+    return CommandLine("apkweld ").quoted(scriptPath);
+}
+
+std::string verboseBuildParameters(const std::string& scriptPath) {
+    return "/K apkweld -v \"" + scriptPath + "\"";
+}
+
+std::string buildDebugPattern(const std::string& tempFolder, const std::string& stamp) {
+    return tempFolder + "\\" + stamp.substr(0, 12) + "??.*";
+}
+
+std::string buildErrorFromOutput(const std::string& output) {
+    if (containsText(output, kBuildSuccessText)) return {};
+    const size_t a = output.find('\n');
+    const size_t b = a == std::string::npos ? std::string::npos : output.find('\n', a + 1);
+    std::string error = b == std::string::npos ? (a == std::string::npos ? output : std::string())
+                                                : output.substr(b + 1);
+    if (trimBlanks(error).empty()) {
+        // Nothing after the second line break: the failure must still show.
+        error = trimBlanks(output).empty()
+                    ? "apkweld printed nothing: it could not be started, or it stopped at once. "
+                      "Check that tools\\apkweld.exe exists and runs."
+                    : "apkweld ended without producing the APK:\r" + output;
+    }
+    std::string ansi = oemToAnsi(error);
+    if (ansi.size() > kBuildErrorTextLimit) ansi.resize(kBuildErrorTextLimit);
+    return ansi;
+}
+
+void runBuildSteps(Project& project, const BuildRunSeams& seams) {
+    const std::string appFolder = project.app.text(ProjectApp::appFolder);
+    const std::string base = projectBaseName(project);
+
+    // 1. Offer to move the local resources into the app's own folder.
+    if (hasMovableResources(project)) {
+        // Read, not selected: the screen's texts belong to the GUI thread.
+        const std::string screen = screenTextIn(languagePack().languageText, 8);
+        const std::string question = replaceAll(labelTextIn(screen, 10), "XXX", appFolder + "\\data");
+        if (seams.askMoveResources(question)) moveLocalResources(project, seams);
+    }
+    seams.post(MsgBusyStarted);
+
+    // 3, 4. The project file and the script beside it.
+    saveProject(project, seams.homeDirectory + base + ".nuv");
+    const std::string script = seams.homeDirectory + base + ".xml";
+    writeBuildScript(project, {seams.homeDirectory, seams.programFolder, seams.tempFolder}, script);
+
+    // 5. The default splash picture the script refers to.
+    if (project.app.value(ProjectApp::splashDisplay) == 0 ||
+        project.app.text(ProjectApp::splashImage).empty()) {
+        const std::string folder = seams.homeDirectory + "nuv-basic\\data\\";
+        files::createFolders(folder);
+        files::writeWholeFile(folder + "splash.jpg", seams.defaultSplashBytes());
+    }
+
+    // 6 to 9. Run the tool and judge its output.
+    buildErrorText.clear();
+    buildDebugFolder.clear();
+    const std::string stamp = seams.timeStamp();
+    const std::string pattern = buildDebugPattern(seams.tempFolder, stamp);
+    seams.setKeystorePassword(keystorePasswordForBuild(project));
+    const std::string output = seams.runCaptured(apkweldCommand(script));
+    seams.setKeystorePassword("");
+    buildErrorText = buildErrorFromOutput(output);
+    if (!buildErrorText.empty()) {
+        const std::string name = seams.findFirst(pattern);
+        if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
+    }
+
+    // 10 to 12.
+    seams.post(MsgBuildDone);
+    seams.pause(500);
+    seams.post(MsgReleaseWorker);
+}
+
+} // namespace tansy

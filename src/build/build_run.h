@@ -1,0 +1,70 @@
+// The build run: from the current project to an APK, through the build
+// script and the apkweld tool, and the judgement of what the tool printed.
+//
+// The sequence is portable; what touches Windows (the question box, the
+// splash resource, the tool run, the folder search, the worker thread) comes
+// in through BuildRunSeams, which build_run_win.cpp fills for buildThread.
+#pragma once
+
+#include "build/project.h"
+#include "device/command_line.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tansy {
+
+// After a failed build the tool's error message (at most 259 characters),
+// empty after a success. The result screen reads it after MsgBuildDone.
+extern std::string buildErrorText;
+// After a failed build the tool's working folder in TEMP, when found.
+extern std::string buildDebugFolder;
+
+inline constexpr std::string_view kBuildSuccessText = " correctly produced";
+inline constexpr size_t kBuildErrorTextLimit = 259;
+
+struct BuildRunSeams {
+    std::string homeDirectory; // ends with a backslash
+    std::string programFolder; // ends with a backslash
+    std::string tempFolder;    // value of TEMP, no trailing backslash
+    // Asks whether to move the local resources; the text has "XXX" replaced.
+    std::function<bool(const std::string& question)> askMoveResources;
+    std::function<bool(const std::string& from, const std::string& to)> moveFile;
+    std::function<std::string()> defaultSplashBytes; // the POWERED picture
+    // The local date and time as yyyymmddhhmmss.
+    std::function<std::string()> timeStamp;
+    // Sets (or, with an empty value, clears) the keystore password variable
+    // of the tool's environment.
+    std::function<void(const std::string& value)> setKeystorePassword;
+    std::function<std::string(const CommandLine& command)> runCaptured;
+    // The name of the first file or folder matching a TEMP pattern, or empty.
+    std::function<std::string(const std::string& pattern)> findFirst;
+    std::function<void(unsigned message)> post;
+    std::function<void(unsigned milliseconds)> pause;
+};
+
+// True when some project file (flag included) lies outside "/source/" but
+// under "nuv-basic": the build then offers to move it to the app's folder.
+bool hasMovableResources(const Project& project);
+// Moves those files below the home directory from "nuv-basic" to the app's
+// folder and rewrites their elements of projectFiles.
+void moveLocalResources(Project& project, const BuildRunSeams& seams);
+
+// "apkweld" and the script's full path in double quotes.
+CommandLine apkweldCommand(const std::string& scriptPath);
+// The parameters of the visible command interpreter of a verbose rebuild.
+std::string verboseBuildParameters(const std::string& scriptPath);
+// TEMP + "\" + the first 12 characters of the stamp + "??.*".
+std::string buildDebugPattern(const std::string& tempFolder, const std::string& stamp);
+
+// The error text of a run's output: empty when it holds the success text;
+// otherwise what follows its second line break, from the OEM code page, cut
+// to 259 characters. An output without the success text is a failure even
+// when nothing follows the second line break: the text then says so.
+std::string buildErrorFromOutput(const std::string& output);
+
+// Steps 1 to 12 of the build run on the project (buildThread's body).
+void runBuildSteps(Project& project, const BuildRunSeams& seams);
+
+} // namespace tansy

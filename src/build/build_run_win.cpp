@@ -1,0 +1,95 @@
+#include "build/build_run_win.h"
+
+#include "app/install_layout.h"
+#include "app/main_window_win.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "build/build_run.h"
+#include "build/build_script.h"
+#include "build/names.h"
+#include "device/command_runner.h"
+#include "ui/message_box_win.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace tansy {
+namespace {
+
+std::string environmentValue(const char* name) {
+    char buffer[32768];
+    DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+std::string resourceBytes(const char* name) {
+    HRSRC found = FindResourceA(nullptr, name, MAKEINTRESOURCEA(10)); // RT_RCDATA
+    if (!found) return {};
+    HGLOBAL loaded = LoadResource(nullptr, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return {};
+    return std::string(static_cast<const char*>(data), SizeofResource(nullptr, found));
+}
+
+std::string localTimeStamp() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
+    return text;
+}
+
+std::string firstMatch(const std::string& pattern) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    FindClose(h);
+    return found.cFileName;
+}
+
+// The keystore password reaches the tool through its environment only.
+void setPasswordVariable(const std::string& value) {
+    SetEnvironmentVariableA(kKeystorePasswordVariable, value.empty() ? nullptr : value.c_str());
+}
+
+BuildRunSeams windowsSeams() {
+    BuildRunSeams s;
+    s.homeDirectory = settings().homeDirectory;
+    s.programFolder = installLayout().installFolder;
+    s.tempFolder = environmentValue("TEMP");
+    s.askMoveResources = [](const std::string& question) {
+        return showMessageBox(mainWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION) == 1;
+    };
+    s.moveFile = [](const std::string& from, const std::string& to) {
+        return MoveFileA(from.c_str(), to.c_str()) != 0;
+    };
+    s.defaultSplashBytes = [] { return resourceBytes("POWERED"); };
+    s.timeStamp = localTimeStamp;
+    s.setKeystorePassword = setPasswordVariable;
+    s.runCaptured = [](const CommandLine& command) { return runCaptured(command, ""); };
+    s.findFirst = firstMatch;
+    s.post = [](unsigned message) { postToMain(message); };
+    s.pause = [](unsigned ms) { pumpWait(ms); };
+    return s;
+}
+
+} // namespace
+
+unsigned __stdcall buildThread(void*) {
+    runBuildSteps(gProject, windowsSeams());
+    return 0;
+}
+
+void startVerboseBuild() {
+    const std::string script = settings().homeDirectory + projectBaseName(gProject) + ".xml";
+    setPasswordVariable(keystorePasswordForBuild(gProject));
+    ProcessHandle console =
+        startProcess(environmentValue("COMSPEC"), verboseBuildParameters(script), kShowNormal);
+    // The console has its own copy of the environment by now.
+    setPasswordVariable("");
+    releaseHandle(console);
+}
+
+} // namespace tansy

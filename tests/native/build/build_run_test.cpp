@@ -1,0 +1,227 @@
+// The build run: judging the tool's output, the move of local resources,
+// and the whole sequence with the tool faked or, for a failing build, the
+// real apkweld run through the command runner.
+#include "build/build_run.h"
+
+#include "app/messages.h"
+#include "build/names.h"
+#include "build/project_file.h"
+#include "device/command_runner.h"
+#include "scratch_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fnmatch.h>
+#include <vector>
+
+namespace tansy {
+namespace {
+
+using projecttest::ScratchHome;
+
+TEST(BuildRunOutput, JudgesTheToolsOutput) {
+    struct Case {
+        std::string output, error;
+    } cases[] = {
+        {"apkweld 1.0 - building x\nGame.apk correctly produced", ""},
+        {"banner\nStep failed: signing\nThe keystore password is wrong\nmore", "The keystore password is wrong\nmore"},
+        {"one line only", "one line only"},
+        // Mended: no success text and nothing after the second line break.
+        {"", "apkweld printed nothing: it could not be started, or it stopped at once. Check that "
+             "tools\\apkweld.exe exists and runs."},
+        {"banner\nStep failed: x\n", "apkweld ended without producing the APK:\rbanner\nStep failed: x\n"},
+        {"banner\nstep", "apkweld ended without producing the APK:\rbanner\nstep"},
+        // The console's code page: 0x82 is an e with acute accent in page 437.
+        {"b\ns\nCaf\x82 introuvable", "Caf\xE9 introuvable"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(buildErrorFromOutput(c.output), c.error) << c.output;
+
+    std::string longError = "b\ns\n" + std::string(300, 'x');
+    EXPECT_EQ(buildErrorFromOutput(longError), std::string(259, 'x'));
+}
+
+TEST(BuildRunOutput, CommandLines) {
+    EXPECT_EQ(apkweldCommand("C:\\Users\\Jo\\Tansy\\My Game.xml").text(),
+              "apkweld \"C:\\Users\\Jo\\Tansy\\My Game.xml\"");
+    EXPECT_FALSE(apkweldCommand("C:\\100%\\x.xml").isSafe());
+    EXPECT_EQ(verboseBuildParameters("C:\\Tansy\\Game.xml"), "/K apkweld -v \"C:\\Tansy\\Game.xml\"");
+    EXPECT_EQ(buildDebugPattern("C:\\Temp", "20260412140559"), "C:\\Temp\\202604121405??.*");
+}
+
+//--- the sequence, with seams that record
+
+struct Recorder {
+    std::vector<unsigned> posts;
+    std::vector<std::string> questions, moves, commands, passwordsSeen;
+    std::string passwordNow, output, found;
+    std::string temp;
+
+    BuildRunSeams seams(const ScratchHome& home) {
+        BuildRunSeams s;
+        s.homeDirectory = home.path();
+        s.programFolder = home.path("program/");
+        s.tempFolder = temp.empty() ? home.path("temp") : temp;
+        s.askMoveResources = [this](const std::string& q) {
+            questions.push_back(q);
+            return true;
+        };
+        s.moveFile = [this](const std::string& from, const std::string& to) {
+            moves.push_back(from + " -> " + to);
+            return true;
+        };
+        s.defaultSplashBytes = [] { return std::string("POWERED bytes"); };
+        s.timeStamp = [] { return std::string("20260412140559"); };
+        s.setKeystorePassword = [this](const std::string& v) { passwordNow = v; };
+        s.runCaptured = [this](const CommandLine& c) {
+            commands.push_back(c.text());
+            passwordsSeen.push_back(passwordNow);
+            return output;
+        };
+        s.findFirst = [this](const std::string& pattern) {
+            commands.push_back("find " + pattern);
+            return found;
+        };
+        s.post = [this](unsigned m) { posts.push_back(m); };
+        s.pause = [](unsigned) {};
+        return s;
+    }
+};
+
+Project sampleProject() {
+    Project p;
+    resetProject(p);
+    p.app.setText(ProjectApp::appName, "Snake");
+    p.app.setText(ProjectApp::appFolder, "Snake");
+    p.app.setText(ProjectApp::packageName, "com.nuv.snake");
+    p.app.setText(ProjectApp::mainProgram, "nuv-basic/source/snake.bas");
+    p.app.setText(ProjectApp::versionName, "1.0");
+    p.app.setText(ProjectApp::versionCode, "10");
+    return p;
+}
+
+TEST(BuildRunSteps, MovesResourcesOnYesAndKeepsSources) {
+    ScratchHome home;
+    Recorder r;
+    Project p = sampleProject();
+    p.projectFiles = std::vector<std::string>{"1nuv-basic/data/img/a.png", "0nuv-basic/source/lib.bas",
+                                              "0Snake/data/b.png"};
+    r.output = "banner\nSnake.apk correctly produced";
+    runBuildSteps(p, r.seams(home));
+    ASSERT_EQ(r.questions.size(), 1u);
+    ASSERT_EQ(r.moves.size(), 1u);
+    EXPECT_EQ(r.moves[0], home.path() + "nuv-basic\\data\\img\\a.png -> " + home.path() +
+                              "Snake\\data\\img\\a.png");
+    EXPECT_TRUE(home.exists("Snake/data/img")) << "the target folder is created";
+    EXPECT_EQ(*p.projectFiles, (std::vector<std::string>{"1Snake/data/img/a.png",
+                                                         "0nuv-basic/source/lib.bas", "0Snake/data/b.png"}));
+    EXPECT_EQ(p.app.text(ProjectApp::mainProgram), "nuv-basic/source/snake.bas");
+    // The script refers to the moved file; the project file holds the new list.
+    EXPECT_NE(home.read("Snake.xml").find("source=\"Snake/data/img/a.png\""), std::string::npos);
+    Project loaded;
+    ASSERT_TRUE(loadProject(loaded, home.path("Snake.nuv")));
+    EXPECT_EQ(loaded.projectFiles->at(0), "1Snake/data/img/a.png");
+}
+
+TEST(BuildRunSteps, NoQuestionWhenAllFilesAreSources) {
+    ScratchHome home;
+    Recorder r;
+    Project p = sampleProject();
+    p.projectFiles = std::vector<std::string>{"0nuv-basic/source/lib.bas"};
+    r.output = "banner\nSnake.apk correctly produced";
+    runBuildSteps(p, r.seams(home));
+    EXPECT_TRUE(r.questions.empty());
+    EXPECT_TRUE(buildErrorText.empty());
+    EXPECT_TRUE(buildDebugFolder.empty());
+    EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
+    ASSERT_EQ(r.commands.size(), 1u) << "no folder search after a success";
+    EXPECT_EQ(r.commands[0], "apkweld \"" + home.path() + "Snake.xml\"");
+    EXPECT_EQ(home.read("nuv-basic/data/splash.jpg"), "POWERED bytes")
+        << "splash on without own picture: the default one";
+}
+
+TEST(BuildRunSteps, FailureStoresTheErrorAndTheDebugFolder) {
+    ScratchHome home;
+    Recorder r;
+    Project p = sampleProject();
+    p.app.setText(ProjectApp::splashImage, "C:\\pics\\own.png");
+    p.app.setText(ProjectApp::keystorePath, "C:\\keys\\k.jks");
+    p.app.setText(ProjectApp::keystorePassword, "s3cret");
+    r.output = "banner\nStep failed: signing\nThe keystore password is wrong";
+    r.found = "20260412140601.apkweld";
+    runBuildSteps(p, r.seams(home));
+    EXPECT_EQ(buildErrorText, "The keystore password is wrong");
+    EXPECT_EQ(buildDebugFolder, home.path("temp") + "\\20260412140601.apkweld");
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_EQ(r.commands[1], "find " + home.path("temp") + "\\202604121405??.*");
+    EXPECT_EQ(r.passwordsSeen, std::vector<std::string>{"s3cret"}) << "set for the tool's run";
+    EXPECT_EQ(r.passwordNow, "") << "and cleared afterwards";
+    EXPECT_EQ(home.read("Snake.xml").find("s3cret"), std::string::npos);
+    EXPECT_FALSE(home.exists("nuv-basic/data/splash.jpg")) << "own splash picture: no default";
+    EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
+}
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// The real apkweld through the command runner: its failure output and its
+// working folder meet what the build run looks for.
+TEST(BuildRunSteps, RealToolFailureReachesTheResultScreen) {
+    ScratchHome home;
+    Recorder r;
+    r.temp = home.path("temp");
+    std::filesystem::create_directories(r.temp);
+    home.write("nuv-basic/source/snake.bas", "PRINT 1\r\n");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ScopedVariable path("PATH", std::string(TANSY_BINARY_DIR) + "/programs/apkweld:" + oldPath);
+    ScopedVariable temp("TEMP", r.temp);
+    BuildRunSeams s = r.seams(home);
+    s.runCaptured = [](const CommandLine& c) { return runCaptured(c, ""); };
+    s.findFirst = [](const std::string& pattern) {
+        const size_t cut = pattern.rfind('\\');
+        for (const auto& e : std::filesystem::directory_iterator(pattern.substr(0, cut)))
+            if (::fnmatch(pattern.substr(cut + 1).c_str(), e.path().filename().c_str(), 0) == 0)
+                return e.path().filename().string();
+        return std::string();
+    };
+    s.timeStamp = [] {
+        // The stamp of now, as the build run takes it.
+        std::time_t t = std::time(nullptr);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d%H%M%S", std::localtime(&t));
+        return std::string(text);
+    };
+    Project p = sampleProject();
+    p.app.setText(ProjectApp::packageName, "com.nuv.3DSnake");
+    runBuildSteps(p, s);
+
+    EXPECT_EQ(buildErrorText.rfind("Package name com.nuv.3DSnake is not valid: each part must start with a "
+                                   "letter (line ", 0),
+              0u)
+        << buildErrorText;
+    EXPECT_EQ(buildDebugFolder.rfind(r.temp + "\\", 0), 0u) << buildDebugFolder;
+    EXPECT_TRUE(std::filesystem::exists(r.temp + "/" + buildDebugFolder.substr(r.temp.size() + 1) +
+                                        "/apkweld.log"));
+}
+
+} // namespace
+} // namespace tansy

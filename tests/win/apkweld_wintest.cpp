@@ -1,0 +1,69 @@
+// apkweld's Windows side under Wine: the process helper, and the Windows
+// build of the tool itself on a bad script (the tools of an installation are
+// not needed before the script has been read).
+#include "paths.h"
+#include "platform.h"
+#include "process.h"
+#include "tools.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+using namespace apkweld;
+
+namespace {
+
+TEST(ApkweldWin, RunsAProgramAndCapturesItsOutput) {
+    ProcessResult r = runProcess({"cmd.exe", {"/c", "echo hello& exit 3"}}, {}, {});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.output, "hello\r\n");
+    EXPECT_FALSE(runProcess({"no-such-tool-here.exe", {}}, {}, {}).started);
+}
+
+TEST(ApkweldWin, ExtraEnvironmentReachesOnlyTheChild) {
+    std::string streamed;
+    ProcessResult r = runProcess({"cmd.exe", {"/c", "echo [%APKWELD_SIGN_PASSWORD%]"}},
+                                 {{kSignPasswordVariable, "pa ss"}},
+                                 [&](const std::string &piece) { streamed += piece; });
+    EXPECT_EQ(r.output, "[pa ss]\r\n");
+    EXPECT_EQ(streamed, r.output);
+    EXPECT_EQ(GetEnvironmentVariableA(kSignPasswordVariable, nullptr, 0), 0u);
+}
+
+TEST(ApkweldWin, ReplaceFileOverwritesInOneStep) {
+    fs::path dir = temporaryFolder() / "apkweld_replace_test";
+    fs::create_directories(dir);
+    writeFile(dir / "Game.apk", "previous");
+    writeFile(dir / "Game.apk.part", "new");
+    EXPECT_TRUE(replaceFile(dir / "Game.apk.part", dir / "Game.apk"));
+    std::string text;
+    readFile(dir / "Game.apk", text);
+    EXPECT_EQ(text, "new");
+    EXPECT_FALSE(fs::exists(dir / "Game.apk.part"));
+    fs::remove_all(dir);
+}
+
+TEST(ApkweldWin, ToolReportsABadScriptInThreeParts) {
+    fs::path dir = temporaryFolder() / "apkweld_tool_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "temp");
+    writeFile(dir / "Bad.xml", "<use_base_apk source=\"a\" target=\"b.apk\">\r\n<copy_file source=\"x\" <\r\n");
+    SetEnvironmentVariableW(L"TEMP", (dir / "temp").wstring().c_str());
+    ProcessResult r = runProcess({"programs\\apkweld\\apkweld.exe", {(dir / "Bad.xml").string()}}, {}, {});
+    SetEnvironmentVariableW(L"TEMP", temporaryFolder().wstring().c_str());
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 1);
+    size_t a = r.output.find('\n'), b = r.output.find('\n', a + 1);
+    ASSERT_NE(b, std::string::npos) << r.output;
+    // Console text mode: lines end with CR LF on Windows.
+    EXPECT_EQ(r.output.substr(a + 1, b - a - 1), "Step failed: reading the build script\r");
+    EXPECT_EQ(r.output.compare(b + 1, 35, "The build script is not valid XML: "), 0) << r.output;
+    int folders = 0;
+    for (const auto &e : fs::directory_iterator(dir / "temp"))
+        folders += e.path().extension() == ".apkweld";
+    EXPECT_EQ(folders, 1);
+    fs::remove_all(dir);
+}
+
+} // namespace
