@@ -47,6 +47,8 @@ std::string buildScript(const std::string& toolName, const std::string& hostProg
     std::string s;
     s += "finish() { echo \"$1\" > " + done + ".tmp && mv -f " + done + ".tmp " + done + "; }\n";
     s += "cd " + shellQuote(paths.workFolder) + " 2>/dev/null || cd /\n";
+    for (const auto& [name, value] : paths.environment)
+        s += "export " + name + "=" + shellQuote(value) + "\n";
     s += "if ! command -v " + shellQuote(hostProgram) + " >/dev/null 2>&1; then\n";
     s += "  echo " + shellQuote(toolName + ": the host program " + hostProgram +
                                 " is not installed on this machine") +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tansy::bridge {
@@ -28,6 +29,9 @@ struct ScriptPaths {
     std::string outFile;    // standard output goes here
     std::string errFile;    // standard error goes here
     std::string doneFile;   // holds the exit code once the program has ended
+    // Variables set for the host program, as host paths: Wine hands the
+    // Windows TEMP to host programs under another name, in its Windows form.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The script: changes to the work folder, checks that the program exists

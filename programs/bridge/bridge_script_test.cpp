@@ -54,16 +54,17 @@ struct ScriptRun {
 ScriptRun runScript(const std::string& host, const std::vector<std::string>& args) {
     std::string dir = ::testing::TempDir() + "bridge_script/";
     std::system(("mkdir -p '" + dir + "' && rm -f '" + dir + "'*").c_str());
-    ScriptPaths p{dir, dir + "out", dir + "err", dir + "done"};
+    ScriptPaths p{dir, dir + "out", dir + "err", dir + "done", {{"TANSY_BRIDGE_VAR", "it's $here"}}};
     std::ofstream(dir + "run.sh") << buildScript("tool", host, args, p);
     std::system(("/bin/sh '" + dir + "run.sh'").c_str());
     return {readFile(p.outFile), readFile(p.errFile), readFile(p.doneFile)};
 }
 
 TEST(BridgeScript, RunsTheProgramAndRecordsOutputAndExitCode) {
-    ScriptRun r = runScript("/bin/sh", {"-c", "printf '%s|' \"$@\"; echo oops >&2; exit 3", "x",
-                                        "a b", "it's", "$HOME"});
-    EXPECT_EQ(r.out, "a b|it's|$HOME|");
+    ScriptRun r = runScript("/bin/sh", {"-c",
+                                        "printf '%s|' \"$@\" \"$TANSY_BRIDGE_VAR\"; echo oops >&2; exit 3",
+                                        "x", "a b", "it's", "$HOME"});
+    EXPECT_EQ(r.out, "a b|it's|$HOME|it's $here|");
     EXPECT_EQ(r.err, "oops\n");
     EXPECT_EQ(r.done, "3\n");
 }

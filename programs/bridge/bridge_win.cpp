@@ -156,6 +156,11 @@ int main() {
     paths.outFile = unix.of(outW);
     paths.errFile = unix.of(errW);
     paths.doneFile = unix.of(doneW);
+    std::string hostTemp = unix.of(temp);
+    while (hostTemp.size() > 1 && hostTemp.back() == '/') hostTemp.pop_back();
+    if (!hostTemp.empty()) paths.environment.emplace_back("TEMP", hostTemp);
+    // Our builder finds the installation's default certificate and key here.
+    paths.environment.emplace_back("APKWELD_TOOLS_FOLDER", unix.of(folder));
     const std::string script = tansy::bridge::buildScript(tool, host, args, paths);
 
     int code = 1;

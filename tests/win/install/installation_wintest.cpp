@@ -3,6 +3,9 @@
 // programs. These tests go through the same batch runner as the program.
 #include "device/command_runner.h"
 #include "win/device_win_support.h"
+#include "build/build_run.h"
+#include "build/build_script.h"
+#include "build/project.h"
 #include "net/java_probe.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +87,48 @@ TEST_F(Installation, KeytoolThroughTheBridgeMakesARealKeystore) {
 TEST_F(Installation, AdbAnswersFromTheDemoDevice) {
     std::string out = runCaptured(CommandLine("adb shell cat /system/build.prop"), tools_);
     EXPECT_NE(out.find("ro.product.brand=Acme"), std::string::npos) << out;
+}
+
+// The same path as the program's build run: our script writer, then
+// "apkweld" with the script through the batch runner, in TEMP.
+TEST_F(Installation, ApkweldThroughTheBridgeProducesAVerifiedApk) {
+    ScratchFolder home("apkweld home");
+    CreateDirectoryA((home.path() + "nuv-basic").c_str(), nullptr);
+    CreateDirectoryA((home.path() + "nuv-basic\\source").c_str(), nullptr);
+    const std::string program = "PRINT \"Hello from Wine\"\r\n";
+    HANDLE f = CreateFileA((home.path() + "nuv-basic\\source\\hello.bas").c_str(), GENERIC_WRITE,
+                           0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(f, program.data(), static_cast<DWORD>(program.size()), &written, nullptr);
+    CloseHandle(f);
+
+    Project p;
+    resetProject(p);
+    p.app.setText(ProjectApp::appName, "Libby's Game");
+    p.app.setText(ProjectApp::appFolder, "LibbysGame");
+    p.app.setText(ProjectApp::packageName, "com.nuv.libbysgame");
+    p.app.setText(ProjectApp::mainProgram, "nuv-basic/source/hello.bas");
+    p.app.setText(ProjectApp::versionName, "1.0");
+    p.app.setText(ProjectApp::versionCode, "1");
+    p.app.setValue(ProjectApp::splashDisplay, 0);
+    const std::string script = home.path() + "LibbysGame.xml";
+    std::string temp = envValue("TEMP");
+    ASSERT_TRUE(writeBuildScript(p, {home.path(), install_, temp}, script));
+
+    std::string out = runCaptured(apkweldCommand(script), "");
+    EXPECT_NE(out.find(" correctly produced"), std::string::npos) << out;
+    const std::string apk = home.path() + "LibbysGame.apk";
+    ASSERT_TRUE(fileExists(apk)) << out;
+
+    // apksigner is not one of the program's tools: the same bridge reaches it.
+    ASSERT_TRUE(CopyFileA((tools_ + "adb.exe").c_str(), (home.path() + "apksigner.exe").c_str(),
+                          FALSE));
+    std::string verify = runCaptured(
+        CommandLine("apksigner.exe verify -v ").quoted(apk), home.path());
+    EXPECT_NE(verify.find("Verified using v2 scheme (APK Signature Scheme v2): true"),
+              std::string::npos)
+        << verify;
 }
 
 TEST_F(Installation, AMissingHostProgramGivesAClearErrorAndNoHang) {

@@ -1,0 +1,80 @@
+// The assembled installation started for real, as a user starts it: the
+// start-up checks find Java, the tools and the base APK they expect, show no
+// message, and the first-run screen follows.
+#include "win/app_program_run_win.h"
+#include "win/device_win_support.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace tansy {
+namespace {
+
+struct ProcessWindows {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK collectWindow(HWND window, LPARAM param) {
+    auto* found = reinterpret_cast<ProcessWindows*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == found->processId && IsWindowVisible(window)) found->windows.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> visibleWindowsOf(DWORD processId) {
+    ProcessWindows found{processId, {}};
+    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
+    std::string dir = wintest::envValue("TANSY_INSTALL_DIR");
+    ASSERT_FALSE(dir.empty()) << "TANSY_INSTALL_DIR is not set: run these tests through ./dev test";
+    const std::string install = wintest::winPath(dir) + "\\";
+
+    // A first start: no settings of an earlier run (this is the tests' own prefix).
+    char appData[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, appData), S_OK);
+    DeleteFileA((std::string(appData) + "\\TansyAPK\\TansyAPK.ini").c_str());
+    DeleteFileA((std::string(appData) + "\\TansyAPK.pos").c_str());
+
+    std::string commandLine = "\"" + install + "TansyAPK.exe\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               install.c_str(), &si, &pi));
+
+    // The main window, once its first-run screen has its Next button (1006).
+    HWND main = nullptr;
+    std::vector<HWND> windows;
+    DWORD start = GetTickCount();
+    while (!main && GetTickCount() - start < 60000) {
+        windows = visibleWindowsOf(pi.dwProcessId);
+        for (HWND w : windows)
+            if (apptest::textOf(w).rfind("Tansy APK v2016-07-27", 0) == 0 && GetDlgItem(w, 1006))
+                main = w;
+        if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
+    }
+    ASSERT_NE(main, nullptr) << "no first-run screen; the program showed "
+                             << windows.size() << " window(s), the first titled \""
+                             << (windows.empty() ? "" : apptest::textOf(windows[0])) << "\"";
+    EXPECT_EQ(apptest::textOf(GetDlgItem(main, 1001)), "Welcome to Tansy APK");
+    // No message box on the way: the main window is the program's only window.
+    EXPECT_EQ(visibleWindowsOf(pi.dwProcessId).size(), 1u);
+    EXPECT_TRUE(apptest::saveShot(main, "installed_first_run"));
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+} // namespace
+} // namespace tansy
