@@ -18,6 +18,9 @@ struct MainWindowState {
     std::string clickableIds;
     ProcessHandle workerThread = 0;
     bool recreated = false;
+    // Where the window was when the about screen asked for it to be made again.
+    bool hasRememberedPosition = false;
+    POINT rememberedPosition{0, 0};
     // Text colours of the current screen's labels (black when not listed).
     std::map<int, COLORREF> textColours;
 };

@@ -3,6 +3,7 @@
 #include "app/main_window_win.h"
 
 #include "app/clickable_ids.h"
+#include "app/install_layout.h"
 #include "app/main_window_state_win.h"
 #include "app/messages.h"
 #include "app/settings.h"
@@ -122,6 +123,11 @@ INT_PTR onInitDialog(HWND window) {
     sizeAndCentre(window, gLife->width, gLife->height);
     restoreWindowPosition(window);
     if (mainState().recreated) {
+        if (mainState().hasRememberedPosition) {
+            const POINT at = mainState().rememberedPosition;
+            SetWindowPos(window, nullptr, at.x, at.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         addLanguageButton();
         showProjectsScreen();
     } else {
@@ -297,6 +303,19 @@ void createMainWindow(const std::string& caption, int width, int height) {
     gLife = outer;
     s.window = outerWindow;
     s.fonts = outerFonts;
+}
+
+void recreateMainWindow() {
+    MainWindowState& s = mainState();
+    HWND old = s.window;
+    RECT r{};
+    if (old && GetWindowRect(old, &r)) {
+        s.rememberedPosition = POINT{r.left, r.top};
+        s.hasRememberedPosition = true;
+    }
+    if (old) PostMessageW(old, MsgCloseWindow, 0, 0);
+    s.recreated = true;
+    createMainWindow(productCaption(settings().nuvVersion), kMainClientWidth, kMainClientHeight);
 }
 
 } // namespace tansy

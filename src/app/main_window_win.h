@@ -56,6 +56,11 @@ std::string& clickableIds();
 ProcessHandle& workerThread();
 // Set while the window is created again after the about screen.
 bool& mainWindowRecreated();
+// Leaving the about screen: the window ends and is made again at the same
+// place, directly on the projects screen with the language button; the splash
+// screen and the start-up checks do not run again. Called on the window's
+// thread; returns when the new window has ended.
+void recreateMainWindow();
 
 // The prologue of every screen builder: the screen's number, the previous
 // worker's handle released, a redraw posted, the previous screen's controls
