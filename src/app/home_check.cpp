@@ -1,4 +1,5 @@
 #include "app/home_check.h"
+#include "platform/files.h"
 
 #include "device/local_files.h"
 
@@ -6,9 +7,9 @@ namespace tansy {
 
 bool canWriteInFolder(const std::string& homeDirectory) {
     const std::string probe = homeDirectory + "dummy.test";
-    if (localfs::fileExists(probe)) localfs::deleteFile(probe);
-    localfs::writeWholeFile(probe, "null\r\n");
-    if (!localfs::fileExists(probe)) return false;
+    if (files::fileExists(probe)) localfs::deleteFile(probe);
+    files::writeWholeFile(probe, "null\r\n");
+    if (!files::fileExists(probe)) return false;
     localfs::deleteFile(probe);
     return true;
 }

@@ -12,7 +12,7 @@
 #include "screens/screens_win.h"
 #include "ui/markup.h"
 #include "ui/picture_win.h"
-#include "app/wide_win.h"
+#include "ui/wide_text_win.h"
 
 #include <utility>
 
@@ -118,7 +118,7 @@ void showScreenAfterSplash() {
 
 INT_PTR onInitDialog(HWND window) {
     mainState().window = window;
-    SetWindowTextW(window, wideText(gLife->caption).c_str());
+    SetWindowTextW(window, toWide(gLife->caption).c_str());
     setIcon(window);
     sizeAndCentre(window, gLife->width, gLife->height);
     restoreWindowPosition(window);

@@ -1,6 +1,6 @@
 #include "app/menus_win.h"
 
-#include "app/wide_win.h"
+#include "ui/wide_text_win.h"
 
 namespace tansy {
 namespace {
@@ -22,7 +22,7 @@ void buildLanguageMenu(const std::string& testCaption) {
     UINT_PTR item = 1;
     for (const wchar_t* caption : captions)
         AppendMenuW(menu, MF_STRING, item++, caption);
-    if (!testCaption.empty()) AppendMenuW(menu, MF_STRING, 7, wideText(testCaption).c_str());
+    if (!testCaption.empty()) AppendMenuW(menu, MF_STRING, 7, toWide(testCaption).c_str());
     replace(gLanguageMenu, menu);
 }
 

@@ -4,7 +4,7 @@
 #include "app/main_window_state_win.h"
 #include "app/messages.h"
 #include "ui/picture_win.h"
-#include "app/wide_win.h"
+#include "ui/wide_text_win.h"
 
 #include <process.h>
 
@@ -19,7 +19,7 @@ HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style
     MainWindowState& s = mainState();
     int id = kLanguageButtonId + s.controlCount + 1;
     HWND control =
-        CreateWindowExW(0, windowClass, wideText(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
+        CreateWindowExW(0, windowClass, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
                         width, height, s.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                         GetModuleHandleW(nullptr), nullptr);
     // The id is taken even when creation failed, so later ids stay in place.
@@ -70,7 +70,7 @@ HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int 
     MainWindowState& s = mainState();
     if (HWND old = GetDlgItem(s.window, id)) DestroyWindow(old);
     HWND label = CreateWindowExW(
-        0, L"STATIC", wideText(text).c_str(),
+        0, L"STATIC", toWide(text).c_str(),
         WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width, height, s.window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -83,7 +83,7 @@ void markClickable(int id) {
 }
 
 void setControlText(int id, const std::string& text) {
-    SetDlgItemTextW(mainState().window, id, wideText(text).c_str());
+    SetDlgItemTextW(mainState().window, id, toWide(text).c_str());
 }
 
 std::string controlText(int id) {

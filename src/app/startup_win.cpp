@@ -8,6 +8,7 @@
 #include "app/shipped_base_apk.h"
 #include "app/startup_core.h"
 #include "build/project.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "ui/message_box_win.h"
 #include "ui/picture_win.h"
@@ -17,18 +18,6 @@
 #include <shlobj.h>
 
 namespace tansy {
-namespace {
-
-std::string environmentVariable(const char* name) {
-    DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
-    if (n == 0) return {};
-    std::string value(n, '\0');
-    n = GetEnvironmentVariableA(name, value.data(), n);
-    value.resize(n);
-    return value;
-}
-
-} // namespace
 
 StartupOptions processStartupOptions() {
     StartupOptions options;
@@ -57,7 +46,7 @@ int runProgram(const StartupOptions& options) {
 
     // Tools started by bare name are found in our tools folder first.
     SetEnvironmentVariableA(
-        "PATH", (layout.installFolder + "tools;" + environmentVariable("PATH")).c_str());
+        "PATH", (layout.installFolder + "tools;" + environmentValue("PATH")).c_str());
 
     LanguagePack& pack = languagePack();
     pack = LanguagePack();

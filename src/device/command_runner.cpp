@@ -1,4 +1,5 @@
 #include "device/command_runner.h"
+#include "platform/files.h"
 
 #include "common/text.h"
 #include "device/command_runner_platform.h"
@@ -68,12 +69,12 @@ bool runScript(const CommandLine& command, std::string_view folder, bool capture
 
     std::string script = work + "temp.bat";
     std::string dump = work + "dump.txt";
-    if (localfs::writeWholeFile(script, runner::scriptText(command.text(), work, captured)))
+    if (files::writeWholeFile(script, runner::scriptText(command.text(), work, captured)))
         waitForProcess(runner::startScript(script));
     localfs::deleteFile(script);
     if (captured) {
         std::string content;
-        localfs::readWholeFile(dump, content);
+        files::readWholeFile(dump, content);
         localfs::deleteFile(dump);
         if (output) *output = stripTrailingLineBreaks(std::move(content));
     }

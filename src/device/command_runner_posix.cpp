@@ -4,6 +4,7 @@
 // keep their meaning as operators, ^ escapes the next character, and the
 // shell's own specials ($ ` \ ' * ? ...) are plain characters.
 #include "device/command_runner.h"
+#include "platform/environment.h"
 #include "device/command_runner_platform.h"
 #include "device/local_files.h"
 
@@ -115,7 +116,7 @@ namespace runner {
 
 std::string temporaryFolder() {
     for (const char* name : {"TEMP", "TMPDIR"}) {
-        std::string v = localfs::environmentValue(name);
+        std::string v = environmentValue(name);
         if (!v.empty()) return v;
     }
     return "/tmp";

@@ -1,4 +1,5 @@
 #include "device/command_runner.h"
+#include "platform/environment.h"
 #include "device/command_runner_platform.h"
 #include "device/local_files.h"
 
@@ -58,7 +59,7 @@ void pumpWait(unsigned milliseconds) {
 namespace runner {
 
 std::string temporaryFolder() {
-    return localfs::environmentValue("TEMP");
+    return environmentValue("TEMP");
 }
 
 std::string scriptText(std::string_view command, std::string_view workingFolder, bool captured) {
@@ -66,7 +67,7 @@ std::string scriptText(std::string_view command, std::string_view workingFolder,
 }
 
 ProcessHandle startScript(const std::string& scriptPath) {
-    std::string interpreter = localfs::environmentValue("COMSPEC");
+    std::string interpreter = environmentValue("COMSPEC");
     if (interpreter.empty()) interpreter = "cmd.exe";
     // cmd drops the outer pair of quotes and keeps the inner pair, so a
     // folder with blanks stays one word.

@@ -1,4 +1,5 @@
 #include "app/messages.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "device/command_runner.h"
 #include "device/device_access.h"
@@ -26,7 +27,7 @@ bool fetchOverWifi(DeviceState& state, const std::string& devicePath,
     std::string content;
     if (!downloadOverWifi(state, devicePath, content)) return false;
     localfs::deleteFile(localFile);
-    return localfs::writeWholeFile(localFile, content);
+    return files::writeWholeFile(localFile, content);
 }
 
 bool copyEntries(const DeviceContext& context, DeviceState& state, const CopyJob& job) {

@@ -14,11 +14,6 @@ extern const char kSeparator;
 // the path are ignored. True when the folder exists afterwards.
 bool createFolderTree(std::string_view path);
 bool folderExists(const std::string& path);
-bool fileExists(const std::string& path);
-bool readWholeFile(const std::string& path, std::string& content);
-bool writeWholeFile(const std::string& path, std::string_view content);
 bool deleteFile(const std::string& path);
-// Empty when the variable is not set.
-std::string environmentValue(const char* name);
 
 } // namespace tansy::localfs

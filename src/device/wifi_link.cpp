@@ -1,4 +1,5 @@
 #include "device/wifi_link.h"
+#include "platform/files.h"
 
 #include "common/text.h"
 #include "device/command_runner.h"
@@ -119,7 +120,7 @@ bool sendUpload(net::TcpLink& link, std::string_view content) {
 
 bool uploadOverWifi(DeviceState& state, const std::string& localFile) {
     std::string content;
-    if (!localfs::readWholeFile(localFile, content)) return false;
+    if (!files::readWholeFile(localFile, content)) return false;
     uint32_t address = discoverDevice(state);
     if (address == 0) return false;
     auto link = openDeviceLink(address);

@@ -1,6 +1,6 @@
 #include "platform/shell_seam_win.h"
 
-#include "app/wide_win.h"
+#include "ui/wide_text_win.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -16,9 +16,9 @@ MenuTracker gMenuTracker;
 
 std::string systemSaveDialog(const SaveDialogRequest& request) {
     wchar_t path[MAX_PATH] = {};
-    std::wstring proposed = wideText(request.proposedName).substr(0, MAX_PATH - 1);
+    std::wstring proposed = toWide(request.proposedName).substr(0, MAX_PATH - 1);
     proposed.copy(path, proposed.size());
-    std::wstring title = wideText(request.title);
+    std::wstring title = toWide(request.title);
     wchar_t current[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, current);
     OPENFILENAMEW ofn{};

@@ -1,4 +1,7 @@
+#include "platform/program_file_win.h"
 #include "ui/message_box_win.h"
+
+#include "ui/gdi_scope_win.h"
 
 #include <commctrl.h>
 
@@ -55,32 +58,6 @@ struct Icon {
     }
 };
 
-// Selects an object into a DC for one scope.
-class ScopedSelect {
-  public:
-    ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~ScopedSelect() { SelectObject(dc_, old_); }
-    ScopedSelect(const ScopedSelect&) = delete;
-    ScopedSelect& operator=(const ScopedSelect&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-class WindowDC {
-  public:
-    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDC() { ReleaseDC(window_, dc_); }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HWND window_;
-    HDC dc_;
-};
-
 HFONT createPointFont(const FontSetting& setting) {
     WindowDC screen(nullptr);
     int height = -MulDiv(setting.pointSize, GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
@@ -106,17 +83,6 @@ SIZE measure(HWND window, HFONT font, const std::wstring& text) {
     SIZE size{0, 0};
     GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size;
-}
-
-std::wstring programFileTitle() {
-    wchar_t path[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring name(path);
-    std::size_t slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    std::size_t dot = name.rfind(L'.');
-    if (dot != std::wstring::npos) name.erase(dot);
-    return name;
 }
 
 // The system's own icon number (101 warning, 102 question, 103 error, 104

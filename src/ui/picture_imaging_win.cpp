@@ -1,5 +1,6 @@
 // The GDI+ side of pictures: the instance, images from files and from the
 // program's resources, and drawing surfaces on a picture's bitmap.
+#include "platform/program_file_win.h"
 #include "ui/picture_win.h"
 
 #include <vector>
@@ -12,17 +13,6 @@ namespace tansy {
 namespace gp = Gdiplus::DllExports;
 
 namespace {
-
-std::wstring programFileName() {
-    wchar_t path[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring name(path);
-    std::size_t slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    std::size_t dot = name.rfind(L'.');
-    if (dot != std::wstring::npos) name.erase(dot);
-    return name;
-}
 
 // A fully decoded copy of image: GDI+ keeps an image's file open as long as
 // the image lives, and the files we load must stay free to be replaced
@@ -123,7 +113,7 @@ GdiplusImage loadBuiltInJpeg(const std::string& name, const std::string& program
     DWORD length = GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return {};
     std::wstring folder = std::wstring(temp) + L"\\" +
-                          (programName.empty() ? programFileName() : toWide(programName)) + L"\\";
+                          (programName.empty() ? programFileTitle() : toWide(programName)) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring file = folder + resourceName + L".jpg";
     DeleteFileW(file.c_str());

@@ -1,5 +1,7 @@
 #include "ui/picture_win.h"
 
+#include "ui/gdi_scope_win.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,32 +31,6 @@ template <typename Handle> class GdiObject {
 
   private:
     Handle handle_;
-};
-
-class ScopedSelect {
-  public:
-    ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~ScopedSelect() { SelectObject(dc_, old_); }
-    ScopedSelect(const ScopedSelect&) = delete;
-    ScopedSelect& operator=(const ScopedSelect&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-class MemoryDC {
-  public:
-    MemoryDC() : dc_(CreateCompatibleDC(nullptr)) {}
-    ~MemoryDC() {
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HDC dc_;
 };
 
 //--- the registry of pictures -------------------------------------------------

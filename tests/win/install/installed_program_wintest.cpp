@@ -3,6 +3,7 @@
 // message, and the first-run screen follows.
 #include "win/app_program_run_win.h"
 #include "win/device_win_support.h"
+#include "win/net/loopback_web.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -38,6 +39,9 @@ TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
     ASSERT_FALSE(dir.empty()) << "TANSY_INSTALL_DIR is not set: run these tests through ./dev test";
     const std::string install = wintest::winPath(dir) + "\\";
 
+    // No update server answering on the example addresses: the web server of
+    // the start-up check tests must not offer this program an update.
+    test::LoopbackWeb::stopIfRunning();
     // A first start: no settings of an earlier run (this is the tests' own prefix).
     char appData[MAX_PATH];
     ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, appData), S_OK);
@@ -62,9 +66,10 @@ TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
                 main = w;
         if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
     }
-    ASSERT_NE(main, nullptr) << "no first-run screen; the program showed "
-                             << windows.size() << " window(s), the first titled \""
-                             << (windows.empty() ? "" : apptest::textOf(windows[0])) << "\"";
+    std::string shown;
+    for (HWND w : windows)
+        shown += " [" + apptest::textOf(w) + ": " + apptest::textOf(GetDlgItem(w, 12300)) + "]";
+    ASSERT_NE(main, nullptr) << "no first-run screen; the program showed" << shown;
     EXPECT_EQ(apptest::textOf(GetDlgItem(main, 1001)), "Welcome to Tansy APK");
     // No message box on the way: the main window is the program's only window.
     EXPECT_EQ(visibleWindowsOf(pi.dwProcessId).size(), 1u);

@@ -76,6 +76,14 @@ bool runLinuxProgram(const std::string& program, const std::string& arguments,
     return files::fileExists(doneFile);
 }
 
+namespace {
+LoopbackWeb* gStartedWeb = nullptr;
+}
+
+void LoopbackWeb::stopIfRunning() {
+    if (gStartedWeb && gStartedWeb->running_) gStartedWeb->stop();
+}
+
 LoopbackWeb& LoopbackWeb::instance() {
     static WinsockForTests winsock;
     static LoopbackWeb* web = [] {
@@ -83,6 +91,7 @@ LoopbackWeb& LoopbackWeb::instance() {
         ::testing::AddGlobalTestEnvironment(new StopAtEnd(created));
         return created;
     }();
+    gStartedWeb = web;
     if (!web->running_ && web->failure_.empty()) web->running_ = web->start();
     return *web;
 }

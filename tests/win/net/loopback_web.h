@@ -33,6 +33,9 @@ class LoopbackWeb {
     void remove(const std::string& path);
     // Stops the server (the next instance() starts it again).
     void stop();
+    // Stops the server if a test started it, so that a test which needs the
+    // network to stay silent finds no answer on the example addresses.
+    static void stopIfRunning();
     // Stops it and withdraws the certificate's trust: the end of the tests.
     void shutDown();
 
