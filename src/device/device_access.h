@@ -49,6 +49,7 @@ struct InstallJob {
 void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job);
 void launchApp(const DeviceContext& context, const std::string& packageName);
 // adb's bracketed failure code when present, otherwise the whole text.
-std::string installFailureText(const std::string& output);
+// Brackets inside the package's path (which adb repeats) are not a code.
+std::string installFailureText(const std::string& output, const std::string& apkPath = {});
 
 } // namespace tansy

@@ -19,7 +19,10 @@ bool fetchOverUsb(const DeviceContext& context, const std::string& devicePath,
     std::string output =
         runCaptured(CommandLine("adb pull ").quoted(devicePath).fixed(" ").quoted(localFile),
                     context.toolsFolder);
-    return ansiLower(output).find("bytes") != std::string::npos;
+    // adb names both paths in its error messages; only its own words may say
+    // that the file was copied, not a path that happens to hold "bytes".
+    std::string adbWords = replaceAll(replaceAll(output, devicePath, ""), localFile, "");
+    return ansiLower(adbWords).find("bytes") != std::string::npos;
 }
 
 bool fetchOverWifi(DeviceState& state, const std::string& devicePath,

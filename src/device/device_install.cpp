@@ -22,19 +22,23 @@ bool installOverUsb(const DeviceContext& context, DeviceState& state, const Inst
     // installed is no error.
     runCaptured(CommandLine("adb uninstall ").bare(job.packageName), context.toolsFolder);
     result = runCaptured(CommandLine("adb install ").quoted(job.apkPath), context.toolsFolder);
-    if (ansiLower(result).find("success") != std::string::npos) return true;
-    result = installFailureText(result);
+    // adb repeats the package's path in its failure message: "success" or
+    // brackets in that path are not adb's verdict.
+    std::string adbWords = replaceAll(result, job.apkPath, "");
+    if (ansiLower(adbWords).find("success") != std::string::npos) return true;
+    result = installFailureText(result, job.apkPath);
     return false;
 }
 
 } // namespace
 
-std::string installFailureText(const std::string& output) {
-    size_t open = output.find('[');
+std::string installFailureText(const std::string& output, const std::string& apkPath) {
+    const std::string adbWords = apkPath.empty() ? output : replaceAll(output, apkPath, "");
+    size_t open = adbWords.find('[');
     if (open == std::string::npos) return output;
-    size_t close = output.find(']', open + 1);
+    size_t close = adbWords.find(']', open + 1);
     if (close == std::string::npos) return output;
-    return output.substr(open, close - open + 1);
+    return adbWords.substr(open, close - open + 1);
 }
 
 void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job) {

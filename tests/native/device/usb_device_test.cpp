@@ -168,6 +168,20 @@ TEST(UsbFetch, RefusesPathsThatWouldLeaveTheTarget) {
     EXPECT_FALSE(bench.has("escape.bas"));
 }
 
+TEST(UsbFetch, PathsThatAdbEchoesNeverPassForItsTransferSummary) {
+    // adb names both paths in its error messages; a path holding "bytes"
+    // must not make a failed pull look copied.
+    DeviceBench bench;
+    DeviceState state;
+    state.deviceStorageRoot = "/sdcard/";
+    DeviceContext usb = bench.context(ConnectionUsb);
+    EXPECT_FALSE(fetchFile(usb, state, "nuv-basic/source/bytes.bas", usb.homeDirectory));
+    EXPECT_FALSE(bench.has("home/nuv-basic/source/bytes.bas"));
+    bench.write("home/Bytes", "a file where the folder should be");
+    EXPECT_FALSE(fetchFile(usb, state, "nuv-basic/source/demo.bas", bench.path("home/Bytes/")));
+    EXPECT_TRUE(fetchFile(usb, state, "nuv-basic/source/demo.bas", bench.path("home/Bytes2/")));
+}
+
 TEST(UsbCopy, CopiesMainProgramThenEntriesAndReports) {
     DeviceBench bench;
     DeviceState state;
@@ -289,6 +303,21 @@ TEST(UsbInstall, OutcomesAndStatus) {
             EXPECT_EQ(countCalls(calls, "uninstall com.acme.demo"), 1u);
             EXPECT_EQ(calls.back(), "install " + bench.path("home/Demo.apk"));
         }
+    }
+}
+
+TEST(UsbInstall, ThePackageFilesOwnNameNeverDecidesTheOutcome) {
+    // adb repeats the package's path in its failure message: "success" or
+    // brackets in that path are not adb's verdict.
+    for (const char* apk : {"home/Success Story.apk", "home/success/[1] Demo.apk"}) {
+        DeviceBench bench("install=INSTALL_FAILED_VERSION_DOWNGRADE");
+        bench.write(apk, "PK\x03\x04 not really an APK");
+        DeviceState state;
+        installApk(bench.context(ConnectionUsb), state,
+                   InstallJob{bench.path(apk), "com.acme.demo"});
+        EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)))
+            << apk;
+        EXPECT_EQ(state.installStatus, "[INSTALL_FAILED_VERSION_DOWNGRADE]") << apk;
     }
 }
 
