@@ -1,7 +1,7 @@
 #include "app/home_check.h"
-#include "platform/files.h"
 
 #include "device/local_files.h"
+#include "platform/files.h"
 
 namespace tansy {
 

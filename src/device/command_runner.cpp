@@ -1,9 +1,9 @@
 #include "device/command_runner.h"
-#include "platform/files.h"
 
 #include "common/text.h"
 #include "device/command_runner_platform.h"
 #include "device/local_files.h"
+#include "platform/files.h"
 
 #include <map>
 #include <mutex>

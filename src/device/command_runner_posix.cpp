@@ -4,9 +4,10 @@
 // keep their meaning as operators, ^ escapes the next character, and the
 // shell's own specials ($ ` \ ' * ? ...) are plain characters.
 #include "device/command_runner.h"
-#include "platform/environment.h"
+
 #include "device/command_runner_platform.h"
 #include "device/local_files.h"
+#include "platform/environment.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,10 +1,14 @@
 #include "device/command_runner.h"
-#include "platform/environment.h"
+
 #include "device/command_runner_platform.h"
 #include "device/local_files.h"
+#include "platform/environment.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
+
+#include <chrono>
 
 namespace tansy {
 namespace {
@@ -49,8 +53,10 @@ void releaseHandle(ProcessHandle& handle) {
 }
 
 void pumpWait(unsigned milliseconds) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
+    // GetTickCount moves in steps of about 16 ms on Windows, which would end
+    // the wait early; the steady clock keeps the "at least".
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
         dispatchOneMessage();
         Sleep(0);
     }

@@ -1,11 +1,11 @@
 #include "app/messages.h"
-#include "platform/files.h"
 #include "common/text.h"
 #include "device/command_runner.h"
 #include "device/device_access.h"
 #include "device/listing.h"
 #include "device/local_files.h"
 #include "device/wifi_link.h"
+#include "platform/files.h"
 
 namespace tansy {
 namespace {
