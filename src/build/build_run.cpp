@@ -22,6 +22,10 @@ bool containsText(std::string_view text, std::string_view part) {
 
 std::string backslashes(std::string path) { return replaceAll(path, "/", "\\"); }
 
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 bool isMovable(const std::string& path) {
     return !containsText(path, "/source/") && startsWith(path, "nuv-basic");
 }
@@ -68,11 +72,11 @@ std::string buildErrorFromOutput(const std::string& output) {
     if (containsText(output, kBuildSuccessText)) return {};
     const size_t a = output.find('\n');
     const size_t b = a == std::string::npos ? std::string::npos : output.find('\n', a + 1);
-    std::string error = b == std::string::npos ? (a == std::string::npos ? output : std::string())
-                                                : output.substr(b + 1);
-    if (trimBlanks(error).empty()) {
+    // Without a second line break the whole output is the message.
+    std::string error = b == std::string::npos ? output : output.substr(b + 1);
+    if (isBlank(error)) {
         // Nothing after the second line break: the failure must still show.
-        error = trimBlanks(output).empty()
+        error = isBlank(output)
                     ? "apkweld printed nothing: it could not be started, or it stopped at once. "
                       "Check that tools\\apkweld.exe exists and runs."
                     : "apkweld ended without producing the APK:\r" + output;

@@ -30,8 +30,13 @@ TEST(BuildRunOutput, JudgesTheToolsOutput) {
         // Mended: no success text and nothing after the second line break.
         {"", "apkweld printed nothing: it could not be started, or it stopped at once. Check that "
              "tools\\apkweld.exe exists and runs."},
+        {"\r\n", "apkweld printed nothing: it could not be started, or it stopped at once. Check "
+                 "that tools\\apkweld.exe exists and runs."},
         {"banner\nStep failed: x\n", "apkweld ended without producing the APK:\rbanner\nStep failed: x\n"},
-        {"banner\nstep", "apkweld ended without producing the APK:\rbanner\nstep"},
+        {"banner\r\nStep failed: x\r\n\r\n", "apkweld ended without producing the APK:\rbanner\r\nStep failed: x\r\n\r\n"},
+        // Without a second line break the whole output is the message.
+        {"banner\nstep", "banner\nstep"},
+        {"The tool stopped\r\n", "The tool stopped\r\n"},
         // The console's code page: 0x82 is an e with acute accent in page 437.
         {"b\ns\nCaf\x82 introuvable", "Caf\xE9 introuvable"},
     };
