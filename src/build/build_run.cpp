@@ -117,13 +117,23 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
     buildDebugFolder.clear();
     const std::string stamp = seams.timeStamp();
     const std::string pattern = buildDebugPattern(seams.tempFolder, stamp);
-    seams.setKeystorePassword(keystorePasswordForBuild(project));
-    const std::string output = seams.runCaptured(apkweldCommand(script));
-    seams.setKeystorePassword("");
-    buildErrorText = buildErrorFromOutput(output);
-    if (!buildErrorText.empty()) {
-        const std::string name = seams.findFirst(pattern);
-        if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
+    const CommandLine command = apkweldCommand(script);
+    if (!command.isSafe()) {
+        // The runner refuses such a line (a batch file would expand a "%"),
+        // and its empty output would blame the tool instead of the path.
+        buildErrorText = "The path of the build script holds a character that cannot be passed "
+                         "to apkweld (%, a double quote or a line break): " +
+                         script;
+        if (buildErrorText.size() > kBuildErrorTextLimit) buildErrorText.resize(kBuildErrorTextLimit);
+    } else {
+        seams.setKeystorePassword(keystorePasswordForBuild(project));
+        const std::string output = seams.runCaptured(command);
+        seams.setKeystorePassword("");
+        buildErrorText = buildErrorFromOutput(output);
+        if (!buildErrorText.empty()) {
+            const std::string name = seams.findFirst(pattern);
+            if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
+        }
     }
 
     // 10 to 12.

@@ -166,6 +166,21 @@ TEST(BuildRunSteps, FailureStoresTheErrorAndTheDebugFolder) {
     EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
 }
 
+TEST(BuildRunSteps, HomeDirectoryWithPercentSignIsNamedAsTheFailure) {
+    ScratchHome home;
+    std::filesystem::create_directories(home.path("100%"));
+    Recorder r;
+    BuildRunSeams seams = r.seams(home);
+    seams.homeDirectory = home.path("100%/");
+    Project p = sampleProject();
+    runBuildSteps(p, seams);
+    EXPECT_TRUE(r.commands.empty()) << "the runner would refuse the line";
+    EXPECT_EQ(buildErrorText, "The path of the build script holds a character that cannot be "
+                              "passed to apkweld (%, a double quote or a line break): " +
+                                  home.path("100%/Snake.xml"));
+    EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
+}
+
 // Sets an environment variable for one test and puts back what was there.
 class ScopedVariable {
   public:
