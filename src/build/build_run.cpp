@@ -22,6 +22,10 @@ bool containsText(std::string_view text, std::string_view part) {
 
 std::string backslashes(std::string path) { return replaceAll(path, "/", "\\"); }
 
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 bool isMovable(const std::string& path) {
     return !containsText(path, "/source/") && startsWith(path, "nuv-basic");
 }
@@ -68,11 +72,11 @@ std::string buildErrorFromOutput(const std::string& output) {
     if (containsText(output, kBuildSuccessText)) return {};
     const size_t a = output.find('\n');
     const size_t b = a == std::string::npos ? std::string::npos : output.find('\n', a + 1);
-    std::string error = b == std::string::npos ? (a == std::string::npos ? output : std::string())
-                                                : output.substr(b + 1);
-    if (trimBlanks(error).empty()) {
+    // Without a second line break the whole output is the message.
+    std::string error = b == std::string::npos ? output : output.substr(b + 1);
+    if (isBlank(error)) {
         // Nothing after the second line break: the failure must still show.
-        error = trimBlanks(output).empty()
+        error = isBlank(output)
                     ? "apkweld printed nothing: it could not be started, or it stopped at once. "
                       "Check that tools\\apkweld.exe exists and runs."
                     : "apkweld ended without producing the APK:\r" + output;
@@ -113,13 +117,23 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
     buildDebugFolder.clear();
     const std::string stamp = seams.timeStamp();
     const std::string pattern = buildDebugPattern(seams.tempFolder, stamp);
-    seams.setKeystorePassword(keystorePasswordForBuild(project));
-    const std::string output = seams.runCaptured(apkweldCommand(script));
-    seams.setKeystorePassword("");
-    buildErrorText = buildErrorFromOutput(output);
-    if (!buildErrorText.empty()) {
-        const std::string name = seams.findFirst(pattern);
-        if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
+    const CommandLine command = apkweldCommand(script);
+    if (!command.isSafe()) {
+        // The runner refuses such a line (a batch file would expand a "%"),
+        // and its empty output would blame the tool instead of the path.
+        buildErrorText = "The path of the build script holds a character that cannot be passed "
+                         "to apkweld (%, a double quote or a line break): " +
+                         script;
+        if (buildErrorText.size() > kBuildErrorTextLimit) buildErrorText.resize(kBuildErrorTextLimit);
+    } else {
+        seams.setKeystorePassword(keystorePasswordForBuild(project));
+        const std::string output = seams.runCaptured(command);
+        seams.setKeystorePassword("");
+        buildErrorText = buildErrorFromOutput(output);
+        if (!buildErrorText.empty()) {
+            const std::string name = seams.findFirst(pattern);
+            if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
+        }
     }
 
     // 10 to 12.

@@ -59,8 +59,8 @@ std::string verboseBuildParameters(const std::string& scriptPath);
 std::string buildDebugPattern(const std::string& tempFolder, const std::string& stamp);
 
 // The error text of a run's output: empty when it holds the success text;
-// otherwise what follows its second line break, from the OEM code page, cut
-// to 259 characters. An output without the success text is a failure even
+// otherwise what follows its second line break (all of it when it has no
+// second one), from the OEM code page, cut to 259 characters. An output without the success text is a failure even
 // when nothing follows the second line break: the text then says so.
 std::string buildErrorFromOutput(const std::string& output);
 

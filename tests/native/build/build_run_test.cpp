@@ -30,8 +30,13 @@ TEST(BuildRunOutput, JudgesTheToolsOutput) {
         // Mended: no success text and nothing after the second line break.
         {"", "apkweld printed nothing: it could not be started, or it stopped at once. Check that "
              "tools\\apkweld.exe exists and runs."},
+        {"\r\n", "apkweld printed nothing: it could not be started, or it stopped at once. Check "
+                 "that tools\\apkweld.exe exists and runs."},
         {"banner\nStep failed: x\n", "apkweld ended without producing the APK:\rbanner\nStep failed: x\n"},
-        {"banner\nstep", "apkweld ended without producing the APK:\rbanner\nstep"},
+        {"banner\r\nStep failed: x\r\n\r\n", "apkweld ended without producing the APK:\rbanner\r\nStep failed: x\r\n\r\n"},
+        // Without a second line break the whole output is the message.
+        {"banner\nstep", "banner\nstep"},
+        {"The tool stopped\r\n", "The tool stopped\r\n"},
         // The console's code page: 0x82 is an e with acute accent in page 437.
         {"b\ns\nCaf\x82 introuvable", "Caf\xE9 introuvable"},
     };
@@ -158,6 +163,21 @@ TEST(BuildRunSteps, FailureStoresTheErrorAndTheDebugFolder) {
     EXPECT_EQ(r.passwordNow, "") << "and cleared afterwards";
     EXPECT_EQ(home.read("Snake.xml").find("s3cret"), std::string::npos);
     EXPECT_FALSE(home.exists("nuv-basic/data/splash.jpg")) << "own splash picture: no default";
+    EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
+}
+
+TEST(BuildRunSteps, HomeDirectoryWithPercentSignIsNamedAsTheFailure) {
+    ScratchHome home;
+    std::filesystem::create_directories(home.path("100%"));
+    Recorder r;
+    BuildRunSeams seams = r.seams(home);
+    seams.homeDirectory = home.path("100%/");
+    Project p = sampleProject();
+    runBuildSteps(p, seams);
+    EXPECT_TRUE(r.commands.empty()) << "the runner would refuse the line";
+    EXPECT_EQ(buildErrorText, "The path of the build script holds a character that cannot be "
+                              "passed to apkweld (%, a double quote or a line break): " +
+                                  home.path("100%/Snake.xml"));
     EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
 }
 
