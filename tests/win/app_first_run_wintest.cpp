@@ -131,6 +131,35 @@ TEST_F(FirstRunScreen, ChoosingFrenchRelabelsInPlaceAndWritesTheCode) {
     EXPECT_TRUE(languageItemChecked(2));
 }
 
+// The window answers the cursor request itself over the language button (help
+// cursor) and over the clickable controls (hand cursor); elsewhere the default
+// cursor stays.
+TEST_F(FirstRunScreen, CursorsOverTheLanguageButtonAndClickableControls) {
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(kFirstRun, 1006));
+    HWND w = run.window();
+    // The answer to the request: TRUE when the window set the cursor itself.
+    auto cursorRequest = [&](int id) {
+        return SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(run.control(id)),
+                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    };
+    HCURSOR help = LoadCursorW(nullptr, MAKEINTRESOURCEW(32651));
+    HCURSOR hand = LoadCursorW(nullptr, MAKEINTRESOURCEW(32649));
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+
+    ASSERT_NE(run.control(kLanguageButtonId), nullptr);
+    EXPECT_EQ(cursorRequest(kLanguageButtonId), TRUE);
+    ASSERT_TRUE(GetCursorInfo(&info));
+    EXPECT_EQ(info.hCursor, help);
+
+    EXPECT_EQ(cursorRequest(1005), TRUE); // the donation hint is clickable from the start
+    ASSERT_TRUE(GetCursorInfo(&info));
+    EXPECT_EQ(info.hCursor, hand);
+
+    EXPECT_EQ(cursorRequest(1002), FALSE); // a plain label: the default cursor
+}
+
 TEST_F(FirstRunScreen, RelabellingWithoutAFolderShowsTheTranslatedPlaceholder) {
     ProgramRun run(inst);
     ASSERT_TRUE(run.waitForScreen(kFirstRun, 1006));
