@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -140,9 +141,9 @@ TEST_F(WinRunner, KeepsTheCallingThreadsMessagesFlowing) {
     run("echo x", folder_);
     EXPECT_EQ(count, 1);
     PostMessageA(w, WM_APP, 0, 0);
-    DWORD start = GetTickCount();
+    const auto start = std::chrono::steady_clock::now();
     pumpWait(150);
-    EXPECT_GE(GetTickCount() - start, 150u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
     EXPECT_EQ(count, 2);
     ProcessHandle none = 0;
     releaseHandle(none);
