@@ -77,4 +77,6 @@ std::string osNameFor(const OsVersionFacts& facts, int osBitness) {
     }
 }
 
+int osBitnessFor(bool process64, bool wow64) { return process64 || wow64 ? 64 : 32; }
+
 } // namespace tansy

@@ -19,4 +19,9 @@ struct OsVersionFacts {
 // osBitness: 32 or 64 (a 64-bit workstation 5.2 is XP x64, not Server 2003).
 std::string osNameFor(const OsVersionFacts& facts, int osBitness);
 
+// The width of the system, from the width of this process and what
+// IsWow64Process says of it: a 64-bit process only runs on a 64-bit system
+// (where IsWow64Process is false), a 32-bit one under WOW64 on a 64-bit one.
+int osBitnessFor(bool process64, bool wow64);
+
 } // namespace tansy

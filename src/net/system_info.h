@@ -7,7 +7,7 @@ namespace tansy {
 
 // The Windows version and edition in words, with the service pack text.
 std::string osName();
-// 64 when this 32-bit program runs on 64-bit Windows, else 32.
+// 64 on 64-bit Windows (this process 64-bit, or 32-bit under WOW64), else 32.
 int osBitness();
 // The native processor architecture: 64 for x64 and Itanium, else 32.
 int cpuBitness();

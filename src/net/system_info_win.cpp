@@ -70,8 +70,8 @@ int osBitness() {
     using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, BOOL*);
     auto isWow64 = systemFunction<IsWow64ProcessFunction>("kernel32.dll", "IsWow64Process");
     BOOL wow64 = FALSE;
-    if (isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64) return 64;
-    return 32;
+    if (!isWow64 || !isWow64(GetCurrentProcess(), &wow64)) wow64 = FALSE;
+    return osBitnessFor(sizeof(void*) == 8, wow64 != FALSE);
 }
 
 int cpuBitness() {

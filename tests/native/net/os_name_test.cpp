@@ -75,6 +75,22 @@ TEST(OsName, NamesEveryKnownSystem) {
         EXPECT_EQ(osNameFor(c.facts, c.bitness), c.expected) << c.name;
 }
 
+TEST(OsName, SystemWidthFromTheProcessAndWow64) {
+    struct Case {
+        bool process64;
+        bool wow64;
+        int expected;
+    } cases[] = {
+        {true, false, 64},  // 64-bit build: IsWow64Process says false
+        {true, true, 64},   // not reported by Windows, still a 64-bit system
+        {false, true, 64},  // 32-bit build on 64-bit Windows
+        {false, false, 32}, // 32-bit build on 32-bit Windows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(osBitnessFor(c.process64, c.wow64), c.expected)
+            << "process64=" << c.process64 << " wow64=" << c.wow64;
+}
+
 TEST(OsName, Win32s) {
     OsVersionFacts f;
     f.platformId = 0;

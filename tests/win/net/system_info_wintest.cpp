@@ -20,7 +20,7 @@ TEST(SystemInfo, DescribesTheRunningSystem) {
     EXPECT_TRUE(hasEdition) << name;
     BOOL wow64 = FALSE;
     IsWow64Process(GetCurrentProcess(), &wow64);
-    EXPECT_EQ(osBitness(), wow64 ? 64 : 32);
+    EXPECT_EQ(osBitness(), sizeof(void*) == 8 || wow64 ? 64 : 32);
     SYSTEM_INFO info;
     GetNativeSystemInfo(&info);
     EXPECT_EQ(cpuBitness(), info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL ? 32 : 64);
