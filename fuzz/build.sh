@@ -8,8 +8,8 @@ mkdir -p "$out"
 clang++-14 -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$here/src" \
   "$here/fuzz/load_project_fuzz.cpp" \
-  "$here/src/build/project_file.cpp" "$here/src/build/project.cpp" \
-  "$here/src/build/password_field.cpp" "$here/src/analysis/permissions.cpp" \
+  "$here/src/project/project_file.cpp" "$here/src/project/project.cpp" \
+  "$here/src/project/password_field.cpp" "$here/src/analysis/permissions.cpp" \
   "$here/src/common/text.cpp" "$here/src/platform/files.cpp" \
   "$here/src/platform/files_posix.cpp" "$here/src/platform/data_protection_posix.cpp" \
   -o "$out/load_project_fuzz"

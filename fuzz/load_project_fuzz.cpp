@@ -1,7 +1,7 @@
 // libFuzzer target for the project file reader: any bytes must load or be
 // refused without a crash and without a read outside a buffer. How to build
 // and run it: fuzz/README.md.
-#include "build/project_file.h"
+#include "project/project_file.h"
 
 #include <cstddef>
 #include <cstdint>

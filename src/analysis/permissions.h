@@ -2,7 +2,7 @@
 // found from the commands that start its statements.
 #pragma once
 
-#include "build/project.h"
+#include "project/project.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // text search; BASIC is not parsed.
 #pragma once
 
-#include "build/project.h"
+#include "project/project.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "app/shipped_base_apk.h"
 #include "app/startup_core.h"
-#include "build/project.h"
+#include "project/project.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "ui/message_box_win.h"

@@ -1,6 +1,6 @@
 // foldAccents through the system's FoldStringA, against the table the native
 // build's code page 1252 stand-in is tested with.
-#include "build/names.h"
+#include "project/names.h"
 
 #include "fold_cases.h"
 

@@ -1,7 +1,7 @@
 // The keystore password in the project file, protected by the system's data
 // protection for the current user.
-#include "build/password_field.h"
-#include "build/project_file.h"
+#include "project/password_field.h"
+#include "project/project_file.h"
 #include "platform/data_protection.h"
 
 #include <gtest/gtest.h>

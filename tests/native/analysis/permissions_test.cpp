@@ -1,6 +1,6 @@
 #include "analysis/permissions.h"
 
-#include "native/build/scratch_home.h"
+#include "native/project/scratch_home.h"
 
 #include <gtest/gtest.h>
 

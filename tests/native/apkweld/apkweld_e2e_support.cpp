@@ -1,6 +1,6 @@
 #include "apkweld_e2e_support.h"
 
-#include "build/names.h"
+#include "project/names.h"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 // writer, and the host's tools to look into the APKs built.
 #pragma once
 
-#include "build/build_script.h"
-#include "build/project.h"
+#include "project/build_script.h"
+#include "project/project.h"
 #include "paths.h"
 #include "process.h"
 

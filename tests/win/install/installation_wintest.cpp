@@ -3,9 +3,9 @@
 // programs. These tests go through the same batch runner as the program.
 #include "device/command_runner.h"
 #include "win/device_win_support.h"
-#include "build/build_run.h"
-#include "build/build_script.h"
-#include "build/project.h"
+#include "project/build_run.h"
+#include "project/build_script.h"
+#include "project/project.h"
 #include "net/java_probe.h"
 
 #include <gtest/gtest.h>

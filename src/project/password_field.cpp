@@ -1,4 +1,4 @@
-#include "build/password_field.h"
+#include "project/password_field.h"
 
 #include "platform/data_protection.h"
 

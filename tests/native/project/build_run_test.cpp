@@ -1,11 +1,11 @@
 // The build run: judging the tool's output, the move of local resources,
 // and the whole sequence with the tool faked or, for a failing build, the
 // real apkweld run through the command runner.
-#include "build/build_run.h"
+#include "project/build_run.h"
 
 #include "app/messages.h"
-#include "build/names.h"
-#include "build/project_file.h"
+#include "project/names.h"
+#include "project/project_file.h"
 #include "device/command_runner.h"
 #include "scratch_home.h"
 

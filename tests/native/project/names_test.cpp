@@ -1,4 +1,4 @@
-#include "build/names.h"
+#include "project/names.h"
 
 #include "fold_cases.h"
 

@@ -2,7 +2,7 @@
 // interpreter's base APK into the project's app.
 #pragma once
 
-#include "build/project.h"
+#include "project/project.h"
 
 #include <string>
 #include <string_view>

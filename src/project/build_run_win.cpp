@@ -1,12 +1,12 @@
-#include "build/build_run_win.h"
+#include "project/build_run_win.h"
 
 #include "app/install_layout.h"
 #include "app/main_window_win.h"
 #include "app/messages.h"
 #include "app/settings.h"
-#include "build/build_run.h"
-#include "build/build_script.h"
-#include "build/names.h"
+#include "project/build_run.h"
+#include "project/build_script.h"
+#include "project/names.h"
 #include "device/command_runner.h"
 #include "ui/message_box_win.h"
 

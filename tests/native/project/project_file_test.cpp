@@ -1,7 +1,7 @@
-#include "build/project_file.h"
+#include "project/project_file.h"
 
-#include "build/password_field.h"
-#include "native/build/scratch_home.h"
+#include "project/password_field.h"
+#include "native/project/scratch_home.h"
 
 #include <gtest/gtest.h>
 

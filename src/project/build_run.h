@@ -6,7 +6,7 @@
 // in through BuildRunSeams, which build_run_win.cpp fills for buildThread.
 #pragma once
 
-#include "build/project.h"
+#include "project/project.h"
 #include "device/command_line.h"
 
 #include <functional>

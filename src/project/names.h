@@ -2,7 +2,7 @@
 // the device and the package name; and the default version code.
 #pragma once
 
-#include "build/project.h"
+#include "project/project.h"
 
 #include <string>
 #include <string_view>

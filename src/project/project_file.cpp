@@ -1,6 +1,6 @@
-#include "build/project_file.h"
+#include "project/project_file.h"
 
-#include "build/password_field.h"
+#include "project/password_field.h"
 #include "common/text.h"
 #include "platform/files.h"
 

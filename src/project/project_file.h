@@ -2,7 +2,7 @@
 // to 3. The format is described in docs/project-file.md.
 #pragma once
 
-#include "build/project.h"
+#include "project/project.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "build/build_script.h"
+#include "project/build_script.h"
 
 #include "analysis/permissions.h"
-#include "build/names.h"
+#include "project/names.h"
 #include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "build/project.h"
+#include "project/project.h"
 
 #include "analysis/permissions.h"
 

@@ -1,4 +1,4 @@
-#include "build/names.h"
+#include "project/names.h"
 
 #include "common/text.h"
 #include "platform/fold.h"

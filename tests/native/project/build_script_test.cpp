@@ -1,6 +1,6 @@
-#include "build/build_script.h"
+#include "project/build_script.h"
 
-#include "native/build/scratch_home.h"
+#include "native/project/scratch_home.h"
 
 #include <gtest/gtest.h>
 
