@@ -19,4 +19,8 @@ std::u16string ansiToUtf16(std::string_view ansi);
 std::string utf16ToAnsi(std::u16string_view text);
 std::string oemToAnsi(std::string_view oem);
 
+// The Windows number of the ANSI code page the conversions above use (1252,
+// 1250, ...): what a document that carries ANSI text must name as its page.
+unsigned ansiCodePage();
+
 } // namespace tansy

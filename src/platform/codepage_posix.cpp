@@ -135,6 +135,8 @@ std::string utf16ToAnsi(std::u16string_view text) {
     return out;
 }
 
+unsigned ansiCodePage() { return 1252; }
+
 std::string oemToAnsi(std::string_view oem) {
     std::string out;
     for (char16_t c : decodeSingleByte(oem, kCp437High)) out += encode1252(c);

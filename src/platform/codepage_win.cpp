@@ -32,5 +32,6 @@ std::string ansiToUtf8(std::string_view ansi) { return fromUtf16(CP_UTF8, toUtf1
 std::u16string ansiToUtf16(std::string_view ansi) { return toUtf16(CP_ACP, ansi); }
 std::string utf16ToAnsi(std::u16string_view text) { return fromUtf16(CP_ACP, text); }
 std::string oemToAnsi(std::string_view oem) { return fromUtf16(CP_ACP, toUtf16(CP_OEMCP, oem)); }
+unsigned ansiCodePage() { return GetACP(); }
 
 } // namespace tansy

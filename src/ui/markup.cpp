@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 #include "common/text.h"
+#include "platform/codepage.h"
 
 namespace tansy {
 
@@ -108,20 +110,27 @@ void convertHighlightTags(std::string& document, const MarkupColourTable& colour
     }
 }
 
-std::string documentHead(const MarkupColourTable& colours) {
-    std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033";
+std::string documentHead(const MarkupColourTable& colours, unsigned codePage) {
+    // The code page and every font's character set describe the bytes of the
+    // text: with a fixed Western set, the Romanian letters of code page 1250
+    // would show as the Western letters of the same bytes.
+    std::string charset = "\\fcharset" + std::to_string(rtfCharset(codePage));
+    std::string head =
+        "{\\rtf1\\ansi\\ansicpg" + std::to_string(codePage) + "\\deff0\\deflang1033\\deflangfe1033";
     head += kCrLf;
     head += "{\\fonttbl";
-    static const char* const kFonts[] = {
-        "{\\f0\\fmodern\\fprq1\\fcharset0 Courier New;}",
-        "{\\f1\\fnil\\fcharset0 Times New Roman;}",
-        "{\\f2\\fmodern\\fprq1\\fcharset0 Andale Mono;}",
-        "{\\f3\\fmodern\\fprq1\\fcharset0 Lucida CONSOLE;}",
-        "{\\f4\\froman\\fprq2\\fcharset0 Georgia;}",
-        "{\\f5\\fnil\\fcharset0 Open Sans;}}",
+    struct Font {
+        const char* opening; // the font's number, family and pitch
+        const char* face;
     };
-    for (const char* font : kFonts) {
-        head += font;
+    static const Font kFonts[] = {
+        {"{\\f0\\fmodern\\fprq1", "Courier New"}, {"{\\f1\\fnil", "Times New Roman"},
+        {"{\\f2\\fmodern\\fprq1", "Andale Mono"}, {"{\\f3\\fmodern\\fprq1", "Lucida CONSOLE"},
+        {"{\\f4\\froman\\fprq2", "Georgia"},      {"{\\f5\\fnil", "Open Sans"},
+    };
+    for (std::size_t i = 0; i < std::size(kFonts); ++i) {
+        head += std::string(kFonts[i].opening) + charset + " " + kFonts[i].face + ";}";
+        if (i + 1 == std::size(kFonts)) head += "}"; // closes the font table
         head += kCrLf;
     }
     head += "{\\colortbl ";
@@ -192,14 +201,33 @@ MarkupColourTable markupColours() {
 
 //--- the conversion ------------------------------------------------------------
 
+int rtfCharset(unsigned codePage) {
+    struct Row {
+        unsigned codePage;
+        int charset;
+    };
+    // The Windows character sets (ANSI_CHARSET, EASTEUROPE_CHARSET, ...) of
+    // the ANSI code pages.
+    static const Row kRows[] = {
+        {1252, 0},   {1250, 238}, {1251, 204}, {1253, 161}, {1254, 162},
+        {1255, 177}, {1256, 178}, {1257, 186}, {1258, 163}, {874, 222},
+        {932, 128},  {936, 134},  {949, 129},  {950, 136},  {1361, 130},
+    };
+    for (const Row& row : kRows)
+        if (row.codePage == codePage) return row.charset;
+    return 1;
+}
+
 std::string markupToRtf(const std::string& markup) {
     // A copy, so that a read-me window's thread never reads a row that the
     // GUI thread is appending.
-    return markupToRtf(markup, markupColours());
+    return markupToRtf(markup, markupColours(), ansiCodePage());
 }
 
-std::string markupToRtf(const std::string& markup, const MarkupColourTable& colours) {
-    std::string document = documentHead(colours) + replaceAll(markup, "\\", "\\\\") + "} ";
+std::string markupToRtf(const std::string& markup, const MarkupColourTable& colours,
+                        unsigned codePage) {
+    std::string document =
+        documentHead(colours, codePage) + replaceAll(markup, "\\", "\\\\") + "} ";
 
     document = replaceAll(document, "[*]", "\x07 ");
     convertFontTags(document);

@@ -33,12 +33,19 @@ class MarkupColourTable {
     std::vector<std::string> entries_;
 };
 
-// The complete RTF document for a markup text (Windows-1252 in and out),
-// using the process-wide colour table. Never fails: bracket words that are no
-// tag stay as text.
+// The complete RTF document for a markup text in the process's ANSI code
+// page, using the process-wide colour table. Never fails: bracket words that
+// are no tag stay as text.
 std::string markupToRtf(const std::string& markup);
-// The same with a given colour table.
-std::string markupToRtf(const std::string& markup, const MarkupColourTable& colours);
+// The same with a given colour table, for a markup text in the given Windows
+// code page. Bytes above 127 pass unchanged; the document names the page and
+// its character set, so that they show as the letters of that page.
+std::string markupToRtf(const std::string& markup, const MarkupColourTable& colours,
+                        unsigned codePage);
+
+// The RTF character set (\fcharsetN) of a Windows code page: 0 for 1252, 238
+// for 1250, ...; 1 (the system's default) for a page without one of its own.
+int rtfCharset(unsigned codePage);
 
 // Creates the process-wide colour table when it does not exist yet, then
 // appends (name, red, green, blue) unless name is empty.

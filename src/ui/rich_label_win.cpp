@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/codepage.h"
 #include "ui/markup.h"
 
 namespace tansy {
@@ -89,6 +90,10 @@ HWND createRichLabel(HWND parent, int controlId, int x, int y, int width, int he
 }
 
 void prepareRichLabel(HWND dialog, int controlId, const std::string& markup) {
+    prepareRichLabel(dialog, controlId, markup, ansiCodePage());
+}
+
+void prepareRichLabel(HWND dialog, int controlId, const std::string& markup, unsigned codePage) {
     HWND control = GetDlgItem(dialog, controlId);
     if (!control) return;
     // A second preparation only replaces the text: subclassing again would
@@ -101,7 +106,9 @@ void prepareRichLabel(HWND dialog, int controlId, const std::string& markup) {
     SendMessageA(control, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_LINK);
     SendMessageA(control, EM_AUTOURLDETECT, 1, 0);
     // RichEdit takes a text that starts with "{\rtf" as RTF.
-    std::string rtf = markupToRtf(markup);
+    // A copy of the colour table, so that a read-me window's thread never
+    // reads a row that the GUI thread is appending.
+    std::string rtf = markupToRtf(markup, markupColours(), codePage);
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rtf.c_str()));
     PostMessageA(control, WM_KILLFOCUS, 0, 0);
 }

@@ -29,6 +29,9 @@ HWND createRichLabel(HWND parent, int controlId, int x, int y, int width, int he
 // on, sets the RTF text and posts WM_KILLFOCUS to it. A control that is
 // already a rich label only gets the new text.
 void prepareRichLabel(HWND dialog, int controlId, const std::string& markup);
+// The same for a markup text in the given Windows code page instead of the
+// process's ANSI page.
+void prepareRichLabel(HWND dialog, int controlId, const std::string& markup, unsigned codePage);
 
 // For a host's WM_NOTIFY with code EN_LINK: on a left button press opens the
 // link's text with the shell and returns true; any other mouse message does

@@ -409,6 +409,26 @@ TEST_P(LanguageFiles, KeepPlaceholdersAndMarkupOfEnglish) {
     EXPECT_NE(installed.find('?', dot), std::string::npos) << installed;
 }
 
+// The selection count puts a number before labels 4, 5 and 6 of screen 4 and
+// knows two plural markers: "(s)" and "(en)" become "s" and "en" from 2 up
+// and go for 1. Any other bracketed ending would be shown as it is.
+TEST_P(LanguageFiles, CountLabelsUseOnlyThePluralMarkersTheCountKnows) {
+    for (int id : {4, 5, 6}) {
+        std::string label = labelText(text, 4, id);
+        for (int n : {1, 2}) {
+            std::string shown = label;
+            for (const char* marker : {"(s)", "(en)"}) {
+                std::string m = marker;
+                std::string plural = n >= 2 ? m.substr(1, m.size() - 2) : "";
+                for (size_t p = shown.find(m); p != std::string::npos; p = shown.find(m, p))
+                    shown.replace(p, m.size(), plural);
+            }
+            EXPECT_EQ(shown.find_first_of("()"), std::string::npos)
+                << "label 4." << id << " shows \"" << n << " " << shown << "\"";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BuiltIn, LanguageFiles, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<LanguageFile>& info) {
                              return std::string(info.param.code);

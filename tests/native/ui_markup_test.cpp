@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/text.h"
+
 namespace tansy {
 namespace {
 
@@ -41,13 +43,57 @@ std::string body(const std::string& converted) {
 
 TEST(MarkupToRtf, EmptyMarkupIsHeadAndClosingBrace) {
     MarkupColourTable standard;
-    EXPECT_EQ(markupToRtf("", standard), kHead + "} ");
+    EXPECT_EQ(markupToRtf("", standard, 1252), kHead + "} ");
+}
+
+// The head names the text's code page and gives every font that page's
+// character set; nothing else of the document changes.
+TEST(MarkupToRtf, HeadCarriesTheCodePageAndItsCharacterSet) {
+    MarkupColourTable standard;
+    // "Selectaţi fişierele" in code page 1250, as a Romanian system holds it.
+    const std::string romanian = "[b]Selecta\xFEi fi\xBAierele[/b]";
+    std::string expectedHead =
+        replaceAll(replaceAll(kHead, "ansicpg1252", "ansicpg1250"), "fcharset0 ", "fcharset238 ");
+    std::string doc = markupToRtf(romanian, standard, 1250);
+    EXPECT_EQ(doc.substr(0, expectedHead.size()), expectedHead);
+    EXPECT_EQ(doc.substr(expectedHead.size()), "\\b Selecta\xFEi fi\xBAierele\\b0 } ");
+
+    // Without a page given, the process's own: 1252 in the native build. (The
+    // colour table is the process's, which other cases add to.)
+    std::string fontsEnd = "{\\colortbl";
+    std::string own = markupToRtf("x");
+    EXPECT_EQ(own.substr(0, own.find(fontsEnd)), kHead.substr(0, kHead.find(fontsEnd)));
+}
+
+TEST(MarkupToRtf, CharacterSetOfEachCodePage) {
+    struct Row {
+        unsigned codePage;
+        int charset;
+    } rows[] = {
+        {1252, 0},
+        {1250, 238},
+        {1251, 204},
+        {1253, 161},
+        {1254, 162},
+        {1257, 186},
+        {874, 222},
+        {932, 128},
+        {936, 134},
+        {949, 129},
+        {950, 136},
+        // Pages without a set of their own take the system's default.
+        {437, 1},
+        {65001, 1},
+        {0, 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(rtfCharset(row.codePage), row.charset) << row.codePage;
 }
 
 TEST(MarkupToRtf, ColourTableHoldsFifteenEntriesWithoutBlack) {
     MarkupColourTable standard;
     ASSERT_EQ(standard.size(), 16u);
-    std::string doc = markupToRtf("", standard);
+    std::string doc = markupToRtf("", standard, 1252);
     std::size_t start = doc.find("{\\colortbl \r\n") + 13;
     std::size_t end = doc.find(";}\r\n", start);
     std::string table = doc.substr(start, end - start);
@@ -65,7 +111,7 @@ class MarkupCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MarkupCases, ConvertsToExactDocument) {
     MarkupColourTable standard;
-    EXPECT_EQ(body(markupToRtf(GetParam().markup, standard)), GetParam().expected);
+    EXPECT_EQ(body(markupToRtf(GetParam().markup, standard, 1252)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,10 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MarkupToRtf, EachLetterCaseOfATagConverts) {
     MarkupColourTable standard;
-    EXPECT_EQ(body(markupToRtf("[b]1[B]2[b]3", standard)), "\\b 1\\b 2\\b 3} ");
+    EXPECT_EQ(body(markupToRtf("[b]1[B]2[b]3", standard, 1252)), "\\b 1\\b 2\\b 3} ");
     // Upper-casing follows the ANSI rules, so accented letters match too.
     standard.add("\xE9t\xE9", 1, 2, 3);
-    EXPECT_NE(markupToRtf("[\xC9T\xC9]", standard).find("\\cf16 } "), std::string::npos);
+    EXPECT_NE(markupToRtf("[\xC9T\xC9]", standard, 1252).find("\\cf16 } "), std::string::npos);
 }
 
 TEST(MarkupColourTable, CustomColoursAppendAndLowestIndexWins) {
@@ -119,7 +165,7 @@ TEST(MarkupColourTable, CustomColoursAppendAndLowestIndexWins) {
     EXPECT_EQ(table.find("Black"), 0);
     EXPECT_EQ(table.find("nothing"), -1);
 
-    std::string doc = markupToRtf("[titleBlue]t[h:TitleBlue]u[/h]", table);
+    std::string doc = markupToRtf("[titleBlue]t[h:TitleBlue]u[/h]", table, 1252);
     EXPECT_NE(doc.find(";\\red255\\green255\\blue255\r\n"
                        ";\\red80\\green80\\blue120\r\n"
                        ";\\red1\\green2\\blue3;}\r\n"),

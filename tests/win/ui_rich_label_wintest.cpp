@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/builtin_language.h"
+#include "app/language.h"
+#include "common/text.h"
 #include "ui_test_support.h"
 
 namespace tansy {
@@ -64,6 +68,68 @@ TEST_F(RichLabelTest, ShowsTheMarkupAsFormattedText) {
     // Braces pass unescaped, so RTF takes them as a group.
     EXPECT_NE(text.find("C:\\Temp caf\xE9 x"), std::string::npos) << text;
     EXPECT_EQ(SendMessageW(label_, EM_GETEVENTMASK, 0, 0), ENM_CHANGE | ENM_SELCHANGE | ENM_LINK);
+}
+
+std::wstring toWide(UINT codePage, const std::string& text) {
+    int n =
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string fromWide(UINT codePage, const std::wstring& wide) {
+    int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string text(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+                        nullptr, nullptr);
+    return text;
+}
+
+// The control's text as it holds it, in UTF-16: a plain WM_GETTEXT would pass
+// through the process's ANSI page and lose exactly the letters looked for.
+std::wstring shownText(HWND control) {
+    std::vector<wchar_t> buffer(8192, L'\0');
+    GETTEXTEX request{};
+    request.cb = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    request.flags = GT_DEFAULT;
+    request.codepage = 1200; // UTF-16
+    SendMessageW(control, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&request),
+                 reinterpret_cast<LPARAM>(buffer.data()));
+    return buffer.data();
+}
+
+size_t countOf(const std::wstring& text, wchar_t c) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+// The Romanian read-me text as a Romanian system holds it (code page 1250;
+// this test process runs on 1252, so the test converts it the same way).
+TEST_F(RichLabelTest, RomanianTextShowsItsOwnLetters) {
+    std::string help = labelTextIn(screenTextIn(builtInLanguageFile("RO"), 201), 2);
+    ASSERT_FALSE(help.empty());
+    // A home directory with a capital S with cedilla, which the labels lack.
+    std::wstring wanted = toWide(CP_UTF8, replaceAll(help, "XXX", "C:\\Proiecte \xC5\x9Etefan"));
+    std::string markup = "[font:l,10][black]" + fromWide(1250, wanted);
+
+    prepareRichLabel(host_.get(), kLabelId, markup, 1250);
+    std::wstring shown = shownText(label_);
+    test::saveScreenshot(host_.get(), "rich_label_romanian");
+    ASSERT_NE(shown.find(L"Generare din fi\u015Fiere"), std::wstring::npos);
+    // s, t and a of the Romanian alphabet, and the capital S, each as often as
+    // in the text; none of the Western letters of the same bytes.
+    for (wchar_t letter : {L'\u015F', L'\u0163', L'\u0103', L'\u00EE', L'\u015E'}) {
+        EXPECT_GT(countOf(wanted, letter), 0u) << std::hex << int(letter);
+        EXPECT_EQ(countOf(shown, letter), countOf(wanted, letter)) << std::hex << int(letter);
+    }
+    for (wchar_t western : {L'\u00BA', L'\u00FE', L'\u00E3', L'\u00AA'})
+        EXPECT_EQ(countOf(shown, western), 0u) << std::hex << int(western);
+
+    // The same bytes named as Western text show the wrong letters: what the
+    // character set of the document decides.
+    prepareRichLabel(host_.get(), kLabelId, markup, 1252);
+    EXPECT_GT(countOf(shownText(label_), L'\u00BA'), 0u);
 }
 
 TEST_F(RichLabelTest, ASecondPreparationOnlyReplacesTheText) {
