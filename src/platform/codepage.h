@@ -18,5 +18,9 @@ std::string ansiToUtf8(std::string_view ansi);
 std::u16string ansiToUtf16(std::string_view ansi);
 std::string utf16ToAnsi(std::u16string_view text);
 std::string oemToAnsi(std::string_view oem);
+// The text in the OEM page, the one the command interpreter reads batch files
+// in; false when some character has no form there (nothing is replaced by a
+// look-alike or a '?').
+bool ansiToOem(std::string_view ansi, std::string& oem);
 
 } // namespace tansy

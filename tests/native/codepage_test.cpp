@@ -33,5 +33,28 @@ TEST(CodePage, OemTextBecomesAnsi) {
     EXPECT_EQ(utf16ToAnsi(u"\u00e9\u4e2d"), "\xe9?");
 }
 
+// Batch files are read in the OEM page: an accented letter must keep its
+// meaning there, and one the page lacks must be refused, never replaced.
+TEST(CodePage, AnsiTextForTheConsole) {
+    struct Case {
+        const char* ansi;
+        bool carried;
+        const char* oem;
+    } cases[] = {
+        {"C:\\Users\\D\xe9sir\xe9" "e\\APKs\\", true, "C:\\Users\\D\x82sir\x82" "e\\APKs\\"},
+        {"M\xfcller \xc7" "a", true, "M\x81ller \x80" "a"},
+        {"plain & simple", true, "plain & simple"},
+        {"", true, ""},
+        {"Jo\xe3o", false, ""},   // no a with tilde in page 437
+        {"5 \x80", false, ""},     // nor the euro sign
+    };
+    for (const Case& c : cases) {
+        std::string oem = "left over";
+        EXPECT_EQ(ansiToOem(c.ansi, oem), c.carried) << c.ansi;
+        EXPECT_EQ(oem, c.oem) << c.ansi;
+        if (c.carried) EXPECT_EQ(oemToAnsi(oem), c.ansi);
+    }
+}
+
 } // namespace
 } // namespace tansy
