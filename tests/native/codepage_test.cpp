@@ -52,7 +52,9 @@ TEST(CodePage, AnsiTextForTheConsole) {
         std::string oem = "left over";
         EXPECT_EQ(ansiToOem(c.ansi, oem), c.carried) << c.ansi;
         EXPECT_EQ(oem, c.oem) << c.ansi;
-        if (c.carried) EXPECT_EQ(oemToAnsi(oem), c.ansi);
+        if (c.carried) {
+            EXPECT_EQ(oemToAnsi(oem), c.ansi);
+        }
     }
 }
 
