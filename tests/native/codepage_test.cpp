@@ -41,12 +41,12 @@ TEST(CodePage, AnsiTextForTheConsole) {
         bool carried;
         const char* oem;
     } cases[] = {
-        {"C:\\Users\\D\xe9sir\xe9" "e\\APKs\\", true, "C:\\Users\\D\x82sir\x82" "e\\APKs\\"},
-        {"M\xfcller \xc7" "a", true, "M\x81ller \x80" "a"},
+        {"C:\\Users\\D\351sir\351e\\APKs\\", true, "C:\\Users\\D\202sir\202e\\APKs\\"},
+        {"M\374ller \307a", true, "M\201ller \200a"},
         {"plain & simple", true, "plain & simple"},
         {"", true, ""},
-        {"Jo\xe3o", false, ""},   // no a with tilde in page 437
-        {"5 \x80", false, ""},     // nor the euro sign
+        {"Jo\xe3o", false, ""}, // no a with tilde in page 437
+        {"5 \x80", false, ""},  // nor the euro sign
     };
     for (const Case& c : cases) {
         std::string oem = "left over";

@@ -85,7 +85,7 @@ TEST_F(WinRunner, DeviceOperationsOverTheBatchRunner) {
 // working folder and an accented value must name the same files there as in
 // the program (ANSI), for cmd itself and for the tools it starts.
 TEST_F(WinRunner, AccentedFoldersAndValuesReachTheToolsUnchanged) {
-    const std::string folder = folder_ + "D\xE9sir\xE9" "e";
+    const std::string folder = folder_ + "D\351sir\351e"; // e acute, in ANSI
     const std::string tools = folder + "\\outils \xE0 Z\xFCrich";
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA(tools.c_str(), nullptr);
@@ -109,7 +109,7 @@ TEST_F(WinRunner, AccentedFoldersAndValuesReachTheToolsUnchanged) {
 // A letter the console's code page lacks would become another letter, so
 // another path: such a command or folder runs nothing.
 TEST_F(WinRunner, ALetterTheConsoleCannotReadRunsNothing) {
-    const std::string odd = "\x8C" "uvres"; // OE ligature: neither in page 437 nor in 850
+    const std::string odd = "\214uvres"; // OE ligature: neither in page 437 nor in 850
     std::string oem;
     if (ansiToOem(odd, oem)) GTEST_SKIP() << "this console code page holds the OE ligature";
     const std::string folder = folder_ + odd;

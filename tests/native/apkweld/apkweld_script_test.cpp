@@ -90,7 +90,7 @@ TEST(ApkweldScript, TheAppFolderIsOnePlainFolderName) {
                       "\t\t<set_xml_value name=\"app_path\" value=\"" + value + "\" />\r\n"
                       "\t</modify_xml_values>\r\n");
     };
-    for (const char *good : {"Snake", "My Game", "Caf\xC3\xA9" "Co", "nuv-basic"}) {
+    for (const char *good : {"Snake", "My Game", "Caf\303\251Co", "nuv-basic"}) {
         auto r = parseScript(withAppPath(good));
         EXPECT_TRUE(r.ok) << good << ": " << r.error;
     }

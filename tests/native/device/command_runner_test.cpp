@@ -60,9 +60,7 @@ TEST(RunCaptured, WorksInAFolderWithBlanksAndReportsAMissingTool) {
 // output of a command that did not run, nor of one that did.
 TEST(RunCaptured, AStaleOutputFileIsNeverRead) {
     ScratchFolder dir;
-    auto leaveStaleOutput = [&] {
-        std::ofstream(dir / "dump.txt") << "Success\r\n";
-    };
+    auto leaveStaleOutput = [&] { std::ofstream(dir / "dump.txt") << "Success\r\n"; };
     // The batch file cannot be written (a folder holds its name).
     leaveStaleOutput();
     std::filesystem::create_directory(dir / "temp.bat");

@@ -165,7 +165,8 @@ TEST(BuildRunSteps, SelectionListsFollowTheFilesTheScriptNames) {
     ScratchHome home;
     Recorder r;
     Project p = sampleProject();
-    p.projectFiles = std::vector<std::string>{"1nuv-basic/data/img/a.png", "0nuv-basic/source/lib.bas"};
+    p.projectFiles =
+        std::vector<std::string>{"1nuv-basic/data/img/a.png", "0nuv-basic/source/lib.bas"};
     r.output = "banner\nSnake.apk correctly produced";
     runBuildSteps(p, r.seams(home));
     EXPECT_EQ(r.lists.items,
@@ -187,8 +188,8 @@ TEST(BuildRunSteps, SelectionListsFollowTheFilesTheScriptNames) {
 // build moves files below it: anything but one plain folder name stops the
 // build with a message naming it, before any file moves or is written.
 TEST(BuildRunSteps, AnAppFolderThatIsNotAPlainNameStopsTheBuild) {
-    const char* folders[] = {"..\\..\\X", "../X", "..", "C:\\Windows", "\\\\server\\share", "a\\b",
-                             "", "CON", "Snake."};
+    const char* folders[] = {"..\\..\\X", "../X", "..",  "C:\\Windows", "\\\\server\\share",
+                             "a\\b",      "",     "CON", "Snake."};
     for (const char* folder : folders) {
         ScratchHome home;
         home.write("nuv-basic/data/a.png", "picture");
@@ -222,7 +223,7 @@ TEST(BuildRunSteps, HomeDirectoryOutsideTheConsoleCodePageIsNamed) {
     struct Case {
         const char* folder;
         bool runs;
-    } cases[] = {{"D\xE9sir\xE9" "e", true}, {"Jo\xE3o", false}};
+    } cases[] = {{"D\351sir\351e", true}, {"Jo\343o", false}}; // e acute; a tilde
     for (const Case& c : cases) {
         ScratchHome home;
         std::filesystem::create_directories(home.path(c.folder));
