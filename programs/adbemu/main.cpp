@@ -19,6 +19,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+
+#include <shellapi.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -133,13 +136,36 @@ int install(const fixture::Device& device, const std::vector<std::string>& a) {
     return fail("adb: failed to install " + a[2] + ": Failure [" + outcome + "]");
 }
 
+// The arguments in UTF-8, the form every path of the stand-in takes. adb
+// itself reads the wide command line on Windows, so an accented local path
+// names the same file for it as for the program that started it.
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> out;
+    int n = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &n);
+    for (int i = 0; args && i < n; ++i) {
+        int len = WideCharToMultiByte(CP_UTF8, 0, args[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string s(static_cast<size_t>(len > 0 ? len - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, args[i], -1, s.data(), len, nullptr, nullptr);
+        out.push_back(s);
+    }
+    LocalFree(args);
+    return out;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::vector<std::string> a(argv, argv + argc);
+    std::vector<std::string> a = utf8Arguments(argc, argv);
     std::string stateFolder = env("TANSY_ADBEMU_STATE");
     if (!stateFolder.empty())
         fixture::appendLine((fs::u8path(stateFolder) / "adb.log").string(), joined(a, 1));

@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "project/names.h"
+
 #include <rapidxml.hpp>
 
 #include <algorithm>
@@ -125,6 +127,16 @@ class Reader {
             }
             out.children.emplace_back();
             if (!convert(c, out.children.back(), error)) return false;
+        }
+        // The app folder names the app's folder on the device storage and in
+        // the package: one plain folder name, never a path that climbs out.
+        if (out.name == "set_xml_value" && out.attr("name") == "app_path" &&
+            !tansy::isPlainFolderName(out.attr("value"))) {
+            error = "The app folder \"" + out.attr("value") +
+                    "\" is not one plain folder name (no \\ / : * ? \" < > |, not . or .., not "
+                    "a device name such as CON)" +
+                    at(out.line);
+            return false;
         }
         if (out.name == "modify_xml_values") {
             std::string type = out.attr("type");

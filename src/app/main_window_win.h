@@ -85,9 +85,10 @@ void markClickable(int id);
 void setControlText(int id, const std::string& text);
 std::string controlText(int id);
 
-// Releases the previous worker's handle and runs proc on a new thread with a
-// 1 MB stack; the thread reports only by posting messages.
-void startWorker(unsigned(__stdcall* proc)(void*));
+// Releases the previous worker's handle and runs proc(argument) on a new
+// thread with a 1 MB stack; the thread reports only by posting messages.
+// False when the thread could not be created (proc then never runs).
+bool startWorker(unsigned(__stdcall* proc)(void*), void* argument = nullptr);
 
 // The language button's action: the language menu at the mouse, then the
 // current screen relabelled in the chosen language.

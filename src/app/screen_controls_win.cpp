@@ -95,11 +95,12 @@ std::string controlText(int id) {
     return utf16ToAnsi(std::u16string(text.begin(), text.end()));
 }
 
-void startWorker(unsigned(__stdcall* proc)(void*)) {
+bool startWorker(unsigned(__stdcall* proc)(void*), void* argument) {
     MainWindowState& s = mainState();
     releaseHandle(s.workerThread);
     s.workerThread = static_cast<ProcessHandle>(
-        _beginthreadex(nullptr, kWorkerStackSize, proc, nullptr, 0, nullptr));
+        _beginthreadex(nullptr, kWorkerStackSize, proc, argument, 0, nullptr));
+    return s.workerThread != 0;
 }
 
 } // namespace tansy

@@ -69,16 +69,28 @@ bool runScript(const CommandLine& command, std::string_view folder, bool capture
 
     std::string script = work + "temp.bat";
     std::string dump = work + "dump.txt";
-    if (files::writeWholeFile(script, runner::scriptText(command.text(), work, captured)))
-        waitForProcess(runner::startScript(script));
+    // A run cut short earlier may have left its output behind; read after
+    // this command it would pass for this command's output (an old
+    // "Success" deciding an install). What cannot be removed is not run over.
+    localfs::deleteFile(dump);
+    if (files::fileExists(dump)) return false;
+    std::string text;
+    bool started = false;
+    if (runner::scriptText(command.text(), work, captured, text) &&
+        files::writeWholeFile(script, text)) {
+        ProcessHandle process = runner::startScript(script);
+        started = process != 0;
+        waitForProcess(process);
+    }
     localfs::deleteFile(script);
     if (captured) {
         std::string content;
-        files::readWholeFile(dump, content);
+        // Without a start there is no output of this command to read.
+        if (started) files::readWholeFile(dump, content);
         localfs::deleteFile(dump);
         if (output) *output = stripTrailingLineBreaks(std::move(content));
     }
-    return true;
+    return started;
 }
 
 } // namespace

@@ -19,11 +19,13 @@ constexpr int kShowHidden = 0; // SW_HIDE
 constexpr int kShowNormal = 1; // SW_SHOWNORMAL
 
 // Runs the command in the folder and returns when it has ended. An empty
-// folder means the temporary folder (TEMP). A command holding an unsafe value
-// runs nothing.
+// folder means the temporary folder (TEMP). A command holding an unsafe value,
+// or a command or folder with a letter that the console's code page lacks (the
+// batch file is written in that page, which cmd reads it in), runs nothing.
 void run(const CommandLine& command, std::string_view folder);
 // As run, and returns everything the command printed (standard output and
-// error), every trailing CR and LF removed; empty when nothing ran.
+// error), every trailing CR and LF removed; empty when nothing ran. An output
+// file left by an earlier run is removed first and never read.
 std::string runCaptured(const CommandLine& command, std::string_view folder);
 
 // Opens the file through the shell with the parameters and show mode, without

@@ -8,8 +8,11 @@
 namespace tansy::runner {
 
 std::string temporaryFolder();
-// The content of "temp.bat" for this platform.
-std::string scriptText(std::string_view command, std::string_view workingFolder, bool captured);
+// The content of "temp.bat" for this platform, in the encoding its command
+// interpreter reads; false when the command or the folder holds a character
+// that encoding cannot carry (the command must then not run).
+bool scriptText(std::string_view command, std::string_view workingFolder, bool captured,
+                std::string& text);
 // Starts the script hidden; 0 when it could not be started.
 ProcessHandle startScript(const std::string& scriptPath);
 

@@ -123,12 +123,14 @@ std::string temporaryFolder() {
     return "/tmp";
 }
 
-std::string scriptText(std::string_view command, std::string_view workingFolder, bool captured) {
-    std::string text = "cd " + singleQuoted(workingFolder) + " || exit 1\n";
+bool scriptText(std::string_view command, std::string_view workingFolder, bool captured,
+                std::string& text) {
+    // The shell takes the bytes as they are: nothing to convert.
+    text = "cd " + singleQuoted(workingFolder) + " || exit 1\n";
     text += commandForShell(command);
     if (captured) text += " > dump.txt 2>&1";
     text += "\n";
-    return text;
+    return true;
 }
 
 ProcessHandle startScript(const std::string& scriptPath) {

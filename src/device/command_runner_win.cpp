@@ -2,6 +2,7 @@
 
 #include "device/command_runner_platform.h"
 #include "device/local_files.h"
+#include "platform/codepage.h"
 #include "platform/environment.h"
 
 #include <windows.h>
@@ -68,8 +69,12 @@ std::string temporaryFolder() {
     return environmentValue("TEMP");
 }
 
-std::string scriptText(std::string_view command, std::string_view workingFolder, bool captured) {
-    return batchFileText(command, workingFolder, captured);
+bool scriptText(std::string_view command, std::string_view workingFolder, bool captured,
+                std::string& text) {
+    // cmd reads a batch file in the console's (OEM) code page, not in ANSI:
+    // written as it stands, a user folder with an accented letter would be
+    // another folder for the "cd" and for every path of the command.
+    return ansiToOem(batchFileText(command, workingFolder, captured), text);
 }
 
 ProcessHandle startScript(const std::string& scriptPath) {

@@ -18,6 +18,10 @@ std::string ansiToUtf8(std::string_view ansi);
 std::u16string ansiToUtf16(std::string_view ansi);
 std::string utf16ToAnsi(std::u16string_view text);
 std::string oemToAnsi(std::string_view oem);
+// The text in the OEM page, the one the command interpreter reads batch files
+// in; false when some character has no form there (nothing is replaced by a
+// look-alike or a '?').
+bool ansiToOem(std::string_view ansi, std::string& oem);
 
 // The Windows number of the ANSI code page the conversions above use (1252,
 // 1250, ...): what a document that carries ANSI text must name as its page.

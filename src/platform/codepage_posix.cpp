@@ -137,6 +137,24 @@ std::string utf16ToAnsi(std::u16string_view text) {
 
 unsigned ansiCodePage() { return 1252; }
 
+bool ansiToOem(std::string_view ansi, std::string& oem) {
+    oem.clear();
+    std::string out;
+    for (char16_t c : decodeSingleByte(ansi, kCp1252High)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < 128 && found < 0; ++i)
+            if (kCp437High[i] == c) found = i;
+        if (found < 0) return false;
+        out += static_cast<char>(0x80 + found);
+    }
+    oem = std::move(out);
+    return true;
+}
+
 std::string oemToAnsi(std::string_view oem) {
     std::string out;
     for (char16_t c : decodeSingleByte(oem, kCp437High)) out += encode1252(c);

@@ -34,4 +34,25 @@ std::string utf16ToAnsi(std::u16string_view text) { return fromUtf16(CP_ACP, tex
 std::string oemToAnsi(std::string_view oem) { return fromUtf16(CP_ACP, toUtf16(CP_OEMCP, oem)); }
 unsigned ansiCodePage() { return GetACP(); }
 
+bool ansiToOem(std::string_view ansi, std::string& oem) {
+    oem.clear();
+    const std::u16string wide = toUtf16(CP_ACP, ansi);
+    if (wide.empty()) return true;
+    const wchar_t* w = reinterpret_cast<const wchar_t*>(wide.data());
+    const int length = static_cast<int>(wide.size());
+    // Best-fit mapping would turn a letter into a look-alike and so name
+    // another file; UTF-8 (the system-wide UTF-8 option) takes no flags.
+    const UINT codePage = GetOEMCP();
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int n = WideCharToMultiByte(codePage, flags, w, length, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return false;
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, flags, w, length, out.data(), n, nullptr, nullptr);
+    // A character without a form became the default character: the text no
+    // longer reads back as it was.
+    if (toUtf16(codePage, out) != wide) return false;
+    oem = std::move(out);
+    return true;
+}
+
 } // namespace tansy

@@ -1,6 +1,5 @@
 #include "project/build_run.h"
 
-#include "app/language.h"
 #include "app/messages.h"
 #include "project/build_script.h"
 #include "project/names.h"
@@ -20,7 +19,9 @@ bool containsText(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string backslashes(std::string path) { return replaceAll(path, "/", "\\"); }
+std::string backslashes(std::string path) {
+    return replaceAll(path, "/", "\\");
+}
 
 bool isBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -56,12 +57,35 @@ void moveLocalResources(Project& project, const BuildRunSeams& seams) {
     }
 }
 
+std::string appFolderProblem(std::string_view appFolder) {
+    if (isPlainFolderName(appFolder)) return {};
+    return "The app folder must be one plain folder name (no \\ / : * ? \" < > |, not . or .., "
+           "not a device name such as CON); change it in the advanced settings: \"" +
+           std::string(appFolder) + "\"";
+}
+
+std::string scriptPathProblem(const std::string& scriptPath) {
+    if (isSafeQuotedValue(scriptPath)) return {};
+    return "The path of the build script holds a character that cannot be passed to apkweld "
+           "(%, a double quote or a line break): " +
+           scriptPath;
+}
+
 CommandLine apkweldCommand(const std::string& scriptPath) {
     return CommandLine("apkweld ").quoted(scriptPath);
 }
 
 std::string verboseBuildParameters(const std::string& scriptPath) {
     return "/K apkweld -v \"" + scriptPath + "\"";
+}
+
+VerboseBuild verboseBuild(std::string_view comspec, const std::string& scriptPath) {
+    VerboseBuild v;
+    v.error = scriptPathProblem(scriptPath);
+    if (!v.error.empty()) return v;
+    v.interpreter = comspec.empty() ? std::string("cmd.exe") : std::string(comspec);
+    v.parameters = verboseBuildParameters(scriptPath);
+    return v;
 }
 
 std::string buildDebugPattern(const std::string& tempFolder, const std::string& stamp) {
@@ -86,57 +110,92 @@ std::string buildErrorFromOutput(const std::string& output) {
     return ansi;
 }
 
+namespace {
+
+std::string cutToErrorLimit(std::string text) {
+    if (text.size() > kBuildErrorTextLimit) text.resize(kBuildErrorTextLimit);
+    return text;
+}
+
+// Why the tool cannot run on the script: the runner writes the command into
+// a batch file in the console's code page and runs it in TEMP; a letter that
+// page lacks would make it run nothing, and the empty output would blame the
+// tool instead of the path.
+std::string consoleProblem(const std::string& scriptPath, const std::string& tempFolder) {
+    std::string ignored;
+    if (!ansiToOem(scriptPath, ignored))
+        return "The path of the build script holds a letter that the command interpreter cannot "
+               "read (it is not in the console's code page): " +
+               scriptPath;
+    if (!ansiToOem(tempFolder, ignored))
+        return "The temporary folder (TEMP) holds a letter that the command interpreter cannot "
+               "read (it is not in the console's code page): " +
+               tempFolder;
+    return {};
+}
+
+// Runs apkweld on the script and judges its output.
+void runTool(const Project& project, const std::string& script, const BuildRunSeams& seams) {
+    const std::string stamp = seams.timeStamp();
+    const std::string pattern = buildDebugPattern(seams.tempFolder, stamp);
+    std::string problem = scriptPathProblem(script);
+    if (problem.empty()) problem = consoleProblem(script, seams.tempFolder);
+    if (!problem.empty()) {
+        buildErrorText = cutToErrorLimit(problem);
+        return;
+    }
+    seams.setKeystorePassword(keystorePasswordForBuild(project));
+    const std::string output = seams.runCaptured(apkweldCommand(script));
+    seams.setKeystorePassword("");
+    buildErrorText = buildErrorFromOutput(output);
+    if (!buildErrorText.empty()) {
+        const std::string name = seams.findFirst(pattern);
+        if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
+    }
+}
+
+} // namespace
+
 void runBuildSteps(Project& project, const BuildRunSeams& seams) {
     const std::string appFolder = project.app.text(ProjectApp::appFolder);
     const std::string base = projectBaseName(project);
+    const std::string script = seams.homeDirectory + base + ".xml";
 
-    // 1. Offer to move the local resources into the app's own folder.
-    if (hasMovableResources(project)) {
-        // Read, not selected: the screen's texts belong to the GUI thread.
-        const std::string screen = screenTextIn(languagePack().languageText, 8);
-        const std::string question = replaceAll(labelTextIn(screen, 10), "XXX", appFolder + "\\data");
+    // The app folder names a folder below the home directory, into which
+    // files are moved, and a folder inside the package: a value such as
+    // "..\..\X" would move the user's files out of the home directory.
+    const std::string folderProblem = appFolderProblem(appFolder);
+
+    // Offer to move the local resources into the app's own folder.
+    if (folderProblem.empty() && hasMovableResources(project)) {
+        const std::string question = replaceAll(seams.moveQuestion, "XXX", appFolder + "\\data");
         if (seams.askMoveResources(question)) moveLocalResources(project, seams);
     }
     seams.post(MsgBusyStarted);
 
-    // 3, 4. The project file and the script beside it.
-    saveProject(project, seams.homeDirectory + base + ".nuv");
-    const std::string script = seams.homeDirectory + base + ".xml";
-    writeBuildScript(project, {seams.homeDirectory, seams.programFolder, seams.tempFolder}, script);
-
-    // 5. The default splash picture the script refers to.
-    if (project.app.value(ProjectApp::splashDisplay) == 0 ||
-        project.app.text(ProjectApp::splashImage).empty()) {
-        const std::string folder = seams.homeDirectory + "nuv-basic\\data\\";
-        files::createFolders(folder);
-        files::writeWholeFile(folder + "splash.jpg", seams.defaultSplashBytes());
-    }
-
-    // 6 to 9. Run the tool and judge its output.
     buildErrorText.clear();
     buildDebugFolder.clear();
-    const std::string stamp = seams.timeStamp();
-    const std::string pattern = buildDebugPattern(seams.tempFolder, stamp);
-    const CommandLine command = apkweldCommand(script);
-    if (!command.isSafe()) {
-        // The runner refuses such a line (a batch file would expand a "%"),
-        // and its empty output would blame the tool instead of the path.
-        buildErrorText = "The path of the build script holds a character that cannot be passed "
-                         "to apkweld (%, a double quote or a line break): " +
-                         script;
-        if (buildErrorText.size() > kBuildErrorTextLimit) buildErrorText.resize(kBuildErrorTextLimit);
+    if (!folderProblem.empty()) {
+        buildErrorText = cutToErrorLimit(folderProblem);
     } else {
-        seams.setKeystorePassword(keystorePasswordForBuild(project));
-        const std::string output = seams.runCaptured(command);
-        seams.setKeystorePassword("");
-        buildErrorText = buildErrorFromOutput(output);
-        if (!buildErrorText.empty()) {
-            const std::string name = seams.findFirst(pattern);
-            if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
+        // The project file and, beside it, the script. The selection lists
+        // are refreshed first: after a move they must hold the new paths,
+        // since the copy-to-storage dialog rebuilds projectFiles from them.
+        saveProject(project, seams.homeDirectory + base + ".nuv");
+        if (seams.selection) refreshSelectionLists(project, *seams.selection);
+        writeBuildScript(project, {seams.homeDirectory, seams.programFolder, seams.tempFolder},
+                         script);
+
+        // The default splash picture the script refers to.
+        if (project.app.value(ProjectApp::splashDisplay) == 0 ||
+            project.app.text(ProjectApp::splashImage).empty()) {
+            const std::string folder = seams.homeDirectory + "nuv-basic\\data\\";
+            files::createFolders(folder);
+            files::writeWholeFile(folder + "splash.jpg", seams.defaultSplashBytes());
         }
+        runTool(project, script, seams);
     }
 
-    // 10 to 12.
     seams.post(MsgBuildDone);
     seams.pause(500);
     seams.post(MsgReleaseWorker);

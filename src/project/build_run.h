@@ -6,8 +6,9 @@
 // in through BuildRunSeams, which build_run_win.cpp fills for buildThread.
 #pragma once
 
-#include "project/project.h"
 #include "device/command_line.h"
+#include "project/project.h"
+#include "project/selection_lists.h"
 
 #include <functional>
 #include <string>
@@ -28,6 +29,13 @@ struct BuildRunSeams {
     std::string homeDirectory; // ends with a backslash
     std::string programFolder; // ends with a backslash
     std::string tempFolder;    // value of TEMP, no trailing backslash
+    // The move question of the current language, "XXX" standing for the
+    // app's data folder. Taken on the user-interface thread when the build
+    // starts: a language switch replaces the language text meanwhile.
+    std::string moveQuestion;
+    // The resource screen's lists, refreshed from projectFiles before the
+    // script is written (a loaded project has none); null for none.
+    SelectionLists* selection = nullptr;
     // Asks whether to move the local resources; the text has "XXX" replaced.
     std::function<bool(const std::string& question)> askMoveResources;
     std::function<bool(const std::string& from, const std::string& to)> moveFile;
@@ -51,20 +59,43 @@ bool hasMovableResources(const Project& project);
 // folder and rewrites their elements of projectFiles.
 void moveLocalResources(Project& project, const BuildRunSeams& seams);
 
+// Why the app folder cannot take the project's files, naming the value; empty
+// when it is one plain folder name. The build then stops before any file moves.
+std::string appFolderProblem(std::string_view appFolder);
+// Why the script's path cannot be handed to apkweld through the command
+// interpreter, which would expand a "%" in it; empty when it can.
+std::string scriptPathProblem(const std::string& scriptPath);
+
 // "apkweld" and the script's full path in double quotes.
 CommandLine apkweldCommand(const std::string& scriptPath);
 // The parameters of the visible command interpreter of a verbose rebuild.
 std::string verboseBuildParameters(const std::string& scriptPath);
+
+// What the verbose rebuild starts: the interpreter named by COMSPEC (cmd.exe
+// when the variable is empty, as for every other command) and its
+// parameters; or, when the script's path cannot be handed over, the reason,
+// and nothing is started.
+struct VerboseBuild {
+    std::string interpreter;
+    std::string parameters;
+    std::string error;
+};
+VerboseBuild verboseBuild(std::string_view comspec, const std::string& scriptPath);
 // TEMP + "\" + the first 12 characters of the stamp + "??.*".
 std::string buildDebugPattern(const std::string& tempFolder, const std::string& stamp);
 
 // The error text of a run's output: empty when it holds the success text;
 // otherwise what follows its second line break (all of it when it has no
-// second one), from the OEM code page, cut to 259 characters. An output without the success text is a failure even
-// when nothing follows the second line break: the text then says so.
+// second one), from the OEM code page, cut to 259 characters. An output
+// without the success text is a failure even when nothing follows the second
+// line break: the text then says so.
 std::string buildErrorFromOutput(const std::string& output);
 
-// Steps 1 to 12 of the build run on the project (buildThread's body).
+// The whole build run on the project (the build worker's body): checks the
+// app folder, offers to move the local resources into it, saves the project
+// file, refreshes the selection lists, writes the script and the default
+// splash picture, runs apkweld and judges its output into buildErrorText and
+// buildDebugFolder, then posts MsgBuildDone and MsgReleaseWorker.
 void runBuildSteps(Project& project, const BuildRunSeams& seams);
 
 } // namespace tansy

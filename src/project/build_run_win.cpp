@@ -1,18 +1,21 @@
 #include "project/build_run_win.h"
 
 #include "app/install_layout.h"
+#include "app/language.h"
 #include "app/main_window_win.h"
 #include "app/messages.h"
 #include "app/settings.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
 #include "project/names.h"
+#include "project/selection_lists.h"
 #include "device/command_runner.h"
 #include "ui/message_box_win.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace tansy {
 namespace {
@@ -54,11 +57,14 @@ void setPasswordVariable(const std::string& value) {
     SetEnvironmentVariableA(kKeystorePasswordVariable, value.empty() ? nullptr : value.c_str());
 }
 
+// Called on the user-interface thread: everything read here belongs to it.
 BuildRunSeams windowsSeams() {
     BuildRunSeams s;
     s.homeDirectory = settings().homeDirectory;
     s.programFolder = installLayout().installFolder;
     s.tempFolder = environmentValue("TEMP");
+    s.moveQuestion = labelTextIn(screenTextIn(languagePack().languageText, kScreenResult), 10);
+    s.selection = &selectionLists();
     s.askMoveResources = [](const std::string& question) {
         return showMessageBox(mainWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION) == 1;
     };
@@ -75,21 +81,38 @@ BuildRunSeams windowsSeams() {
     return s;
 }
 
-} // namespace
-
-unsigned __stdcall buildThread(void*) {
-    runBuildSteps(gProject, windowsSeams());
+// The worker's body; it owns the seams it is handed.
+unsigned __stdcall buildThread(void* seams) {
+    std::unique_ptr<BuildRunSeams> owned(static_cast<BuildRunSeams*>(seams));
+    runBuildSteps(gProject, *owned);
     return 0;
 }
 
-void startVerboseBuild() {
+} // namespace
+
+bool startBuild() {
+    auto seams = std::make_unique<BuildRunSeams>(windowsSeams());
+    if (!startWorker(buildThread, seams.get())) return false;
+    seams.release(); // the worker's now
+    return true;
+}
+
+bool startVerboseBuild() {
     const std::string script = settings().homeDirectory + projectBaseName(gProject) + ".xml";
-    setPasswordVariable(keystorePasswordForBuild(gProject));
-    ProcessHandle console =
-        startProcess(environmentValue("COMSPEC"), verboseBuildParameters(script), kShowNormal);
-    // The console has its own copy of the environment by now.
-    setPasswordVariable("");
-    releaseHandle(console);
+    const VerboseBuild verbose = verboseBuild(environmentValue("COMSPEC"), script);
+    std::string error = verbose.error;
+    if (error.empty()) {
+        setPasswordVariable(keystorePasswordForBuild(gProject));
+        ProcessHandle console = startProcess(verbose.interpreter, verbose.parameters, kShowNormal);
+        // The console has its own copy of the environment by now.
+        setPasswordVariable("");
+        if (console == 0)
+            error = "The command interpreter could not be started: " + verbose.interpreter;
+        releaseHandle(console);
+    }
+    if (error.empty()) return true;
+    showMessageBox(mainWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 } // namespace tansy

@@ -333,4 +333,8 @@ void refreshSelectionLists(const Project& project, std::vector<std::string>& sel
     }
 }
 
+void refreshSelectionLists(const Project& project, SelectionLists& lists) {
+    refreshSelectionLists(project, lists.items, lists.checked, lists.copyFlags);
+}
+
 } // namespace tansy

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "project/project.h"
+#include "project/selection_lists.h"
 
 #include <string>
 #include <string_view>
@@ -53,5 +54,6 @@ bool writeBuildScript(const Project& project, const ScriptFolders& folders,
 void refreshSelectionLists(const Project& project, std::vector<std::string>& selectionItems,
                            std::vector<int>& selectionChecked,
                            std::vector<int>& selectionCopyFlags);
+void refreshSelectionLists(const Project& project, SelectionLists& lists);
 
 } // namespace tansy

@@ -59,4 +59,20 @@ const char* boolText(int32_t flag) {
     return flag != 0 ? "true" : "false";
 }
 
+bool isPlainFolderName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+            return false;
+    if (name.back() == '.' || name.back() == ' ') return false;
+    // A device name stays the device whatever follows its first dot.
+    const std::string stem = ansiUpper(trimBlanks(name.substr(0, name.find('.'))));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return false;
+    if (stem.size() == 4 && (startsWith(stem, "COM") || startsWith(stem, "LPT")) &&
+        stem[3] >= '1' && stem[3] <= '9')
+        return false;
+    return true;
+}
+
 } // namespace tansy

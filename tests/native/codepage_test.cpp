@@ -33,5 +33,30 @@ TEST(CodePage, OemTextBecomesAnsi) {
     EXPECT_EQ(utf16ToAnsi(u"\u00e9\u4e2d"), "\xe9?");
 }
 
+// Batch files are read in the OEM page: an accented letter must keep its
+// meaning there, and one the page lacks must be refused, never replaced.
+TEST(CodePage, AnsiTextForTheConsole) {
+    struct Case {
+        const char* ansi;
+        bool carried;
+        const char* oem;
+    } cases[] = {
+        {"C:\\Users\\D\351sir\351e\\APKs\\", true, "C:\\Users\\D\202sir\202e\\APKs\\"},
+        {"M\374ller \307a", true, "M\201ller \200a"},
+        {"plain & simple", true, "plain & simple"},
+        {"", true, ""},
+        {"Jo\xe3o", false, ""}, // no a with tilde in page 437
+        {"5 \x80", false, ""},  // nor the euro sign
+    };
+    for (const Case& c : cases) {
+        std::string oem = "left over";
+        EXPECT_EQ(ansiToOem(c.ansi, oem), c.carried) << c.ansi;
+        EXPECT_EQ(oem, c.oem) << c.ansi;
+        if (c.carried) {
+            EXPECT_EQ(oemToAnsi(oem), c.ansi);
+        }
+    }
+}
+
 } // namespace
 } // namespace tansy

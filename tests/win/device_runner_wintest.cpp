@@ -1,6 +1,7 @@
 #include "common/text.h"
 #include "device/command_runner.h"
 #include "device/device_access.h"
+#include "platform/codepage.h"
 #include "device_win_support.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,52 @@ TEST_F(WinRunner, DeviceOperationsOverTheBatchRunner) {
               "Level 1: collect the three keys\r\nLevel 1 ends at the door\r\n");
 }
 
+// cmd reads the batch file in the console's (OEM) code page: an accented
+// working folder and an accented value must name the same files there as in
+// the program (ANSI), for cmd itself and for the tools it starts.
+TEST_F(WinRunner, AccentedFoldersAndValuesReachTheToolsUnchanged) {
+    const std::string folder = folder_ + "D\351sir\351e"; // e acute, in ANSI
+    const std::string tools = folder + "\\outils \xE0 Z\xFCrich";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA(tools.c_str(), nullptr);
+    run(CommandLine("echo x > ").quoted("caf\xE9.txt"), folder);
+    EXPECT_TRUE(fileExists(folder + "\\caf\xE9.txt"));
+    // What cmd prints is in the console's code page too.
+    EXPECT_EQ(oemToAnsi(trimBlanks(runCaptured(CommandLine("cd"), folder))), folder);
+
+    DeviceContext usb{tools + "\\", folder + "\\Projets \xC9t\xE9\\", ConnectionUsb};
+    DeviceState state;
+    EXPECT_EQ(detectDevice(usb, state), "Acme falcon");
+    listDevice(usb, state);
+    EXPECT_EQ(state.deviceStorageRoot, "/sdcard/");
+    EXPECT_TRUE(fetchFile(usb, state, "nuv-basic/data/level one.txt", usb.homeDirectory));
+    EXPECT_EQ(readFile(usb.homeDirectory + "nuv-basic\\data\\level one.txt"),
+              "Level 1: collect the three keys\r\nLevel 1 ends at the door\r\n");
+    EXPECT_FALSE(fileExists(tools + "\\temp.bat"));
+    EXPECT_FALSE(fileExists(tools + "\\dump.txt"));
+}
+
+// A letter the console's code page lacks would become another letter, so
+// another path: such a command or folder runs nothing.
+TEST_F(WinRunner, ALetterTheConsoleCannotReadRunsNothing) {
+    const std::string odd = "\214uvres"; // OE ligature: neither in page 437 nor in 850
+    std::string oem;
+    if (ansiToOem(odd, oem)) GTEST_SKIP() << "this console code page holds the OE ligature";
+    const std::string folder = folder_ + odd;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    EXPECT_EQ(runCaptured("echo hello", folder), "");
+    run("echo x > made.txt", folder);
+    EXPECT_FALSE(fileExists(folder + "\\made.txt"));
+    EXPECT_EQ(runCaptured(CommandLine("echo x > ").quoted(odd + ".txt"), folder_), "");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder_ + "*uvres.txt").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    EXPECT_FALSE(fileExists(folder_ + "temp.bat"));
+    // The rest still runs.
+    EXPECT_EQ(trimBlanks(runCaptured("echo hello", folder_)), "hello");
+}
+
 TEST_F(WinRunner, HostileValuesNeverReachCmd) {
     const char* bare[] = {"x&echo pwned>pwned.txt",
                           "x|echo pwned>pwned.txt",
@@ -103,7 +150,15 @@ TEST_F(WinRunner, HostileValuesNeverReachCmd) {
 TEST_F(WinRunner, RunsTheBatchThroughComspec) {
     std::string saved = envValue("COMSPEC");
     SetEnvironmentVariableA("COMSPEC", "C:\\no\\such\\interpreter.exe");
+    // An output left by an earlier run must not pass for this one's.
+    {
+        std::FILE* stale = std::fopen((folder_ + "dump.txt").c_str(), "wb");
+        ASSERT_NE(stale, nullptr);
+        std::fputs("Success\r\n", stale);
+        std::fclose(stale);
+    }
     EXPECT_EQ(runCaptured("echo hello", folder_), "");
+    EXPECT_FALSE(fileExists(folder_ + "dump.txt"));
     SetEnvironmentVariableA("COMSPEC", saved.c_str());
     EXPECT_EQ(trimBlanks(runCaptured("echo hello", folder_)), "hello");
 }

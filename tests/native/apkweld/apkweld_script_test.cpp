@@ -82,6 +82,33 @@ TEST(ApkweldScript, ReportsBadInputWithItsLine) {
     }
 }
 
+// The app folder becomes a folder on the device storage and in the package:
+// a script that makes it a path is refused before anything is touched.
+TEST(ApkweldScript, TheAppFolderIsOnePlainFolderName) {
+    auto withAppPath = [](const std::string &value) {
+        return script("\t<modify_xml_values type=\"string\">\r\n"
+                      "\t\t<set_xml_value name=\"app_path\" value=\"" + value + "\" />\r\n"
+                      "\t</modify_xml_values>\r\n");
+    };
+    for (const char *good : {"Snake", "My Game", "Caf\303\251Co", "nuv-basic"}) {
+        auto r = parseScript(withAppPath(good));
+        EXPECT_TRUE(r.ok) << good << ": " << r.error;
+    }
+    for (const char *bad : {"..\\..\\X", "../X", "..", "", "C:Snake", "a/b", "CON", "Snake."}) {
+        auto r = parseScript(withAppPath(bad));
+        EXPECT_FALSE(r.ok) << bad;
+        EXPECT_EQ(r.error, std::string("The app folder \"") + bad +
+                               "\" is not one plain folder name (no \\ / : * ? \" < > |, not . or "
+                               ".., not a device name such as CON) (line 7)")
+            << bad;
+    }
+    // Other values may hold anything.
+    auto r = parseScript(script("<modify_xml_values type=\"string\">"
+                                "<set_xml_value name=\"app_name\" value=\"../x\" />"
+                                "</modify_xml_values>"));
+    EXPECT_TRUE(r.ok) << r.error;
+}
+
 TEST(ApkweldScript, MalformedXmlNamesTheLine) {
     auto r = parseScript(script("\t<copy_file source=\"a\" target=\"b\" />\r\n"
                                 "\t<set_app_icon source=\"x\" value=\"1\"\" />\r\n"));

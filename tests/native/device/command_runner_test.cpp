@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <thread>
 
@@ -53,6 +54,27 @@ TEST(RunCaptured, WorksInAFolderWithBlanksAndReportsAMissingTool) {
     EXPECT_NE(runCaptured("tansy-no-such-tool", folder), "");
     EXPECT_FALSE(dir.has("with blanks/temp.bat"));
     EXPECT_FALSE(dir.has("with blanks/dump.txt"));
+}
+
+// An output file left by a run that was cut short must never pass for the
+// output of a command that did not run, nor of one that did.
+TEST(RunCaptured, AStaleOutputFileIsNeverRead) {
+    ScratchFolder dir;
+    auto leaveStaleOutput = [&] { std::ofstream(dir / "dump.txt") << "Success\r\n"; };
+    // The batch file cannot be written (a folder holds its name).
+    leaveStaleOutput();
+    std::filesystem::create_directory(dir / "temp.bat");
+    EXPECT_EQ(runCaptured("echo fresh", dir.path()), "");
+    EXPECT_FALSE(dir.has("dump.txt"));
+    std::filesystem::remove(dir / "temp.bat");
+    // A command that runs but prints nothing.
+    leaveStaleOutput();
+    EXPECT_EQ(runCaptured("true", dir.path()), "");
+    // A command that only runs, without capturing.
+    leaveStaleOutput();
+    run("true", dir.path());
+    EXPECT_FALSE(dir.has("dump.txt"));
+    EXPECT_EQ(dir.entryCount(), 0u);
 }
 
 TEST(Run, RunsWithoutCapturing) {

@@ -54,6 +54,30 @@ TEST(BuildRunOutput, CommandLines) {
     EXPECT_EQ(buildDebugPattern("C:\\Temp", "20260412140559"), "C:\\Temp\\202604121405??.*");
 }
 
+// The verbose rebuild hands the script's path to cmd /K, which expands a "%"
+// as a batch file would: the same rule and message as the normal build. An
+// empty COMSPEC falls back to cmd.exe, as for every other command.
+TEST(BuildRunOutput, VerboseRebuild) {
+    struct Case {
+        const char* comspec;
+        std::string script, interpreter, parameters, error;
+    } cases[] = {
+        {"C:\\Windows\\system32\\cmd.exe", "C:\\Tansy\\Game.xml", "C:\\Windows\\system32\\cmd.exe",
+         "/K apkweld -v \"C:\\Tansy\\Game.xml\"", ""},
+        {"", "C:\\Tansy\\Game.xml", "cmd.exe", "/K apkweld -v \"C:\\Tansy\\Game.xml\"", ""},
+        {"cmd.exe", "C:\\100%\\Game.xml", "", "",
+         "The path of the build script holds a character that cannot be passed to apkweld (%, a "
+         "double quote or a line break): C:\\100%\\Game.xml"},
+    };
+    for (const Case& c : cases) {
+        const VerboseBuild v = verboseBuild(c.comspec, c.script);
+        EXPECT_EQ(v.interpreter, c.interpreter) << c.script;
+        EXPECT_EQ(v.parameters, c.parameters) << c.script;
+        EXPECT_EQ(v.error, c.error) << c.script;
+        EXPECT_EQ(v.error, scriptPathProblem(c.script)) << "the normal build's message";
+    }
+}
+
 //--- the sequence, with seams that record
 
 struct Recorder {
@@ -61,12 +85,15 @@ struct Recorder {
     std::vector<std::string> questions, moves, commands, passwordsSeen;
     std::string passwordNow, output, found;
     std::string temp;
+    SelectionLists lists;
 
     BuildRunSeams seams(const ScratchHome& home) {
         BuildRunSeams s;
         s.homeDirectory = home.path();
         s.programFolder = home.path("program/");
         s.tempFolder = temp.empty() ? home.path("temp") : temp;
+        s.moveQuestion = "Move the resources to \"XXX\" ?";
+        s.selection = &lists;
         s.askMoveResources = [this](const std::string& q) {
             questions.push_back(q);
             return true;
@@ -114,6 +141,9 @@ TEST(BuildRunSteps, MovesResourcesOnYesAndKeepsSources) {
     r.output = "banner\nSnake.apk correctly produced";
     runBuildSteps(p, r.seams(home));
     ASSERT_EQ(r.questions.size(), 1u);
+    // The question handed over by the user-interface thread: the worker does
+    // not read the language, which a language switch may be replacing.
+    EXPECT_EQ(r.questions[0], "Move the resources to \"Snake\\data\" ?");
     ASSERT_EQ(r.moves.size(), 1u);
     EXPECT_EQ(r.moves[0], home.path() + "nuv-basic\\data\\img\\a.png -> " + home.path() +
                               "Snake\\data\\img\\a.png");
@@ -126,6 +156,91 @@ TEST(BuildRunSteps, MovesResourcesOnYesAndKeepsSources) {
     Project loaded;
     ASSERT_TRUE(loadProject(loaded, home.path("Snake.nuv")));
     EXPECT_EQ(loaded.projectFiles->at(0), "1Snake/data/img/a.png");
+}
+
+// A loaded project has no selection lists; the copy-to-storage dialog
+// rebuilds projectFiles from them, so they are made from projectFiles as it
+// stands when the script is written, after the move.
+TEST(BuildRunSteps, SelectionListsFollowTheFilesTheScriptNames) {
+    ScratchHome home;
+    Recorder r;
+    Project p = sampleProject();
+    p.projectFiles =
+        std::vector<std::string>{"1nuv-basic/data/img/a.png", "0nuv-basic/source/lib.bas"};
+    r.output = "banner\nSnake.apk correctly produced";
+    runBuildSteps(p, r.seams(home));
+    EXPECT_EQ(r.lists.items,
+              (std::vector<std::string>{"Snake/data/img/a.png", "nuv-basic/source/lib.bas"}));
+    EXPECT_EQ(r.lists.checked, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(r.lists.copyFlags, (std::vector<int>{1, 0}));
+
+    // Lists the resource screen made are left as they are.
+    Recorder again;
+    again.lists.items = {"nuv-basic/source/lib.bas"};
+    again.lists.checked = {-1};
+    again.lists.copyFlags = {0};
+    again.output = r.output;
+    runBuildSteps(p, again.seams(home));
+    EXPECT_EQ(again.lists.items, std::vector<std::string>{"nuv-basic/source/lib.bas"});
+}
+
+// The app folder is typed by the user or read from a project file, and the
+// build moves files below it: anything but one plain folder name stops the
+// build with a message naming it, before any file moves or is written.
+TEST(BuildRunSteps, AnAppFolderThatIsNotAPlainNameStopsTheBuild) {
+    const char* folders[] = {"..\\..\\X", "../X", "..",  "C:\\Windows", "\\\\server\\share",
+                             "a\\b",      "",     "CON", "Snake."};
+    for (const char* folder : folders) {
+        ScratchHome home;
+        home.write("nuv-basic/data/a.png", "picture");
+        Recorder r;
+        Project p = sampleProject();
+        p.app.setText(ProjectApp::appFolder, folder);
+        p.projectFiles = std::vector<std::string>{"1nuv-basic/data/a.png"};
+        r.output = "banner\nSnake.apk correctly produced";
+        runBuildSteps(p, r.seams(home));
+        EXPECT_TRUE(r.questions.empty()) << folder;
+        EXPECT_TRUE(r.moves.empty()) << folder;
+        EXPECT_TRUE(r.commands.empty()) << folder;
+        EXPECT_FALSE(home.exists("Snake.xml")) << folder;
+        EXPECT_FALSE(home.exists("Snake.nuv")) << folder;
+        EXPECT_EQ(home.read("nuv-basic/data/a.png"), "picture") << folder;
+        EXPECT_EQ(*p.projectFiles, std::vector<std::string>{"1nuv-basic/data/a.png"}) << folder;
+        EXPECT_EQ(buildErrorText,
+                  std::string("The app folder must be one plain folder name (no \\ / : * ? \" < > "
+                              "|, not . or .., not a device name such as CON); change it in the "
+                              "advanced settings: \"") +
+                      folder + "\"")
+            << folder;
+        EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
+    }
+}
+
+// The runner writes the command into a batch file in the console's code page
+// (437 in the native build): an accented home directory is carried, a letter
+// the page lacks is named as the failure instead of an empty tool output.
+TEST(BuildRunSteps, HomeDirectoryOutsideTheConsoleCodePageIsNamed) {
+    struct Case {
+        const char* folder;
+        bool runs;
+    } cases[] = {{"D\351sir\351e", true}, {"Jo\343o", false}}; // e acute; a tilde
+    for (const Case& c : cases) {
+        ScratchHome home;
+        std::filesystem::create_directories(home.path(c.folder));
+        Recorder r;
+        BuildRunSeams seams = r.seams(home);
+        seams.homeDirectory = home.path(c.folder) + "/";
+        r.output = "banner\nSnake.apk correctly produced";
+        Project p = sampleProject();
+        runBuildSteps(p, seams);
+        EXPECT_EQ(r.commands.size(), c.runs ? 1u : 0u) << c.folder;
+        EXPECT_EQ(buildErrorText,
+                  c.runs ? std::string()
+                         : "The path of the build script holds a letter that the command "
+                           "interpreter cannot read (it is not in the console's code page): " +
+                               seams.homeDirectory + "Snake.xml")
+            << c.folder;
+    }
 }
 
 TEST(BuildRunSteps, NoQuestionWhenAllFilesAreSources) {

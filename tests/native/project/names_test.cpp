@@ -82,6 +82,25 @@ TEST(DefaultVersionCode, DropsDotsAndPadsToFourDigits) {
         EXPECT_EQ(defaultVersionCode(c.versionName), c.code) << c.versionName;
 }
 
+TEST(PlainFolderName, OneFolderNameThatWindowsKeeps) {
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"Snake", true},    {"My Game", true},     {"Caf\351Co", true}, {"v1.2", true},
+        {"CONSOLE", true},  {"COM0", true},        {"nuv-basic", true}, {" lead", true},
+        {"", false},        {".", false},          {"..", false},       {"..\\..\\X", false},
+        {"../X", false},    {"a\\b", false},       {"a/b", false},      {"C:", false},
+        {"C:Snake", false}, {"\\\\server", false}, {"a*b", false},      {"a?b", false},
+        {"a\"b", false},    {"a<b", false},        {"a>b", false},      {"a|b", false},
+        {"a\tb", false},    {"a\nb", false},       {"Snake.", false},   {"Snake ", false},
+        {"...", false},     {"CON", false},        {"con", false},      {"Nul.txt", false},
+        {"aux .x", false},  {"COM1", false},       {"lpt9", false},     {"PRN", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isPlainFolderName(c.name), c.plain) << c.name;
+}
+
 TEST(BoolText, AnyNonZeroFlagIsTrue) {
     EXPECT_STREQ(boolText(0), "false");
     EXPECT_STREQ(boolText(1), "true");

@@ -1,0 +1,10 @@
+#include "project/selection_lists.h"
+
+namespace tansy {
+
+SelectionLists& selectionLists() {
+    static SelectionLists lists;
+    return lists;
+}
+
+} // namespace tansy
