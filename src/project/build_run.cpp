@@ -68,7 +68,7 @@ std::string buildDebugPattern(const std::string& tempFolder, const std::string& 
     return tempFolder + "\\" + stamp.substr(0, 12) + "??.*";
 }
 
-std::string buildErrorFromOutput(const std::string& output) {
+std::string buildErrorMessage(const std::string& output) {
     if (containsText(output, kBuildSuccessText)) return {};
     const size_t a = output.find('\n');
     const size_t b = a == std::string::npos ? std::string::npos : output.find('\n', a + 1);
@@ -81,7 +81,11 @@ std::string buildErrorFromOutput(const std::string& output) {
                       "Check that tools\\apkweld.exe exists and runs."
                     : "apkweld ended without producing the APK:\r" + output;
     }
-    std::string ansi = oemToAnsi(error);
+    return error;
+}
+
+std::string buildErrorFromOutput(const std::string& output) {
+    std::string ansi = oemToAnsi(buildErrorMessage(output));
     if (ansi.size() > kBuildErrorTextLimit) ansi.resize(kBuildErrorTextLimit);
     return ansi;
 }
@@ -100,9 +104,15 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
     seams.post(MsgBusyStarted);
 
     // 3, 4. The project file and the script beside it.
-    saveProject(project, seams.homeDirectory + base + ".nuv");
+    const std::string projectPath = seams.homeDirectory + base + ".nuv";
+    if (seams.saveProjectFile)
+        seams.saveProjectFile(project, projectPath);
+    else
+        saveProject(project, projectPath);
     const std::string script = seams.homeDirectory + base + ".xml";
-    writeBuildScript(project, {seams.homeDirectory, seams.programFolder, seams.tempFolder}, script);
+    writeBuildScript(project,
+                     {seams.homeDirectory, seams.programFolder, seams.tempFolder, seams.toolsFolder},
+                     script);
 
     // 5. The default splash picture the script refers to.
     if (project.app.value(ProjectApp::splashDisplay) == 0 ||
