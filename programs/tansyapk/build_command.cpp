@@ -222,8 +222,11 @@ int buildCommand(const BuildOptions& options) {
         // The first line says what failed; apkweld's log holds the rest.
         const size_t cut = message.find_first_of("\r\n");
         std::string line = "the build failed: " + tansy::trimBlanks(message.substr(0, cut));
-        if (!tansy::buildDebugFolder.empty())
-            line += " (details: " + tansy::buildDebugFolder + kSeparator + "apkweld.log)";
+        // The build run names the folder the Windows way, TEMP + "\" + name.
+        const std::string& debug = tansy::buildDebugFolder;
+        if (debug.size() > folders.temp.size() + 1)
+            line += " (details: " + folders.temp + kSeparator +
+                    debug.substr(folders.temp.size() + 1) + kSeparator + "apkweld.log)";
         return fail(kExitBuildFailed, line);
     }
     const std::string apk = folders.home + tansy::projectBaseName(project) + ".apk";

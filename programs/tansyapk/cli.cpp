@@ -52,6 +52,14 @@ int runTansyapk(int argc, const char* const* argv) {
     showCommandLine->add_option("project", show.projectPath, "the project file (.nuv)")->required();
     showCommandLine->add_flag("--json", show.json, "as JSON");
 
+    // Without this, a mistyped command would only be told that a command is
+    // required.
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (!first.empty() && first[0] != '-' && first != "build" && first != "script" &&
+        first != "show")
+        return fail(kExitUsage, std::string("unknown command ") + argv[1] +
+                                    " (the commands are build, script and show)");
+
     // CLI11 reports through exceptions; they end here, as one line or, for
     // --help, the help text.
     try {

@@ -27,11 +27,11 @@ std::string tool(const std::string& program, const std::vector<std::string>& arg
 
 // tansyapk with TEMP in the scratch folder; output and error together,
 // error alone in the file "err".
-struct Run {
+struct CliRun {
     int exitCode = -1;
     std::string out, err;
 };
-Run tansyapk(const ScratchHome& home, const std::vector<std::string>& args,
+CliRun tansyapk(const ScratchHome& home, const std::vector<std::string>& args,
              const apkweld::ExtraEnvironment& env = {}) {
     fs::create_directories(home.path("temp"));
     apkweld::ExtraEnvironment all{{"TEMP", home.path("temp")}};
@@ -91,7 +91,7 @@ TEST(TansyapkEndToEnd, SavedProjectBecomesAVerifiedApk) {
 
     // Not on a terminal: quiet, and the move question takes the answer that
     // changes no file.
-    const Run run = tansyapk(home, {"build", home.path("Snake Game.nuv"), "--tools", tools});
+    const CliRun run = tansyapk(home, {"build", home.path("Snake Game.nuv"), "--tools", tools});
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out, home.path("SnakeGame.apk") + "\n");
     EXPECT_EQ(run.err, "");
@@ -139,7 +139,7 @@ TEST(TansyapkEndToEnd, MovesResourcesAndSignsWithTheKeystoreFromTheEnvironment) 
     const std::string field = saved.substr(layout->appOffset + ProjectApp::keystorePassword.offset,
                                            ProjectApp::keystorePassword.width);
 
-    const Run run = tansyapk(home,
+    const CliRun run = tansyapk(home,
                              {"build", home.path("Snake.nuv"), "--move-resources", "--password-env",
                               "SNAKE_KEY", "--verbose"},
                              {{"SNAKE_KEY", "k3y_$pass"}});

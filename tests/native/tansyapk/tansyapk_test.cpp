@@ -29,14 +29,14 @@ namespace {
 namespace fs = std::filesystem;
 using projecttest::ScratchHome;
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     std::string out, err;
 };
 
 // Runs a program with the environment of the tests, changed by env (an empty
 // value removes the variable), standard output and error apart.
-Run runProgram(const std::string& program, const std::vector<std::string>& args,
+CliRun runProgram(const std::string& program, const std::vector<std::string>& args,
                const ScratchHome& scratch, const std::map<std::string, std::string>& env = {}) {
     std::map<std::string, std::string> variables;
     for (char** e = environ; *e; ++e) {
@@ -74,7 +74,7 @@ Run runProgram(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    Run run;
+    CliRun run;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
@@ -93,7 +93,7 @@ std::string buildTools() {
     return std::string(TANSY_BINARY_DIR) + "/tools";
 }
 
-Run tansyapkRun(const std::vector<std::string>& args, const ScratchHome& scratch,
+CliRun tansyapkRun(const std::vector<std::string>& args, const ScratchHome& scratch,
                 const std::map<std::string, std::string>& env = {}) {
     std::map<std::string, std::string> all{{"TEMP", scratch.path("temp")}};
     for (const auto& [k, v] : env)
@@ -125,7 +125,7 @@ std::string saveSample(const ScratchHome& home, const Project& p,
     return path;
 }
 
-void expectOneLine(const Run& run, const std::string& part) {
+void expectOneLine(const CliRun& run, const std::string& part) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("tansyapk: ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -204,7 +204,7 @@ TEST(TansyapkFailures, EachEndsWithOneLineAndItsCode) {
         for (const std::string& a : c.args)
             shown += a + " ";
         SCOPED_TRACE(shown);
-        const Run run = tansyapkRun(c.args, home);
+        const CliRun run = tansyapkRun(c.args, home);
         EXPECT_EQ(run.exitCode, c.code) << run.err;
         expectOneLine(run, c.message);
     }
@@ -215,7 +215,7 @@ TEST(TansyapkFailures, BuilderFailureNamesApkweldsLog) {
     Project p = sampleProject();
     p.app.setText(ProjectApp::packageName, "com.nuv.3DSnake");
     const std::string project = saveSample(home, p);
-    const Run run = tansyapkRun({"build", project, "--tools", buildTools()}, home);
+    const CliRun run = tansyapkRun({"build", project, "--tools", buildTools()}, home);
     ASSERT_EQ(run.exitCode, 1) << run.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.err, m, std::regex("\\(details: ([^)]*)\\)"))) << run.err;
@@ -240,7 +240,7 @@ TEST(TansyapkShow, JsonReadsBackAsTheProject) {
     p.projectFiles = std::vector<std::string>{"1nuv-basic/data/a b.png", "0nuv-basic/data/"};
     const std::string path = saveSample(home, p);
 
-    const Run run = tansyapkRun({"show", path, "--json"}, home);
+    const CliRun run = tansyapkRun({"show", path, "--json"}, home);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.find("s3cret"), std::string::npos) << "no password, even protected";
@@ -268,7 +268,7 @@ TEST(TansyapkShow, JsonReadsBackAsTheProject) {
                   {"path", "nuv-basic/data/a b.png"}, {"copyToStorage", true}, {"folder", false}}));
     EXPECT_EQ(j["files"][1]["folder"], true);
 
-    const Run text = tansyapkRun({"show", path}, home);
+    const CliRun text = tansyapkRun({"show", path}, home);
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("App name: Caf\xC3\xA9 \"Quote\" \\ Jeu\n"), std::string::npos)
         << text.out;
@@ -309,9 +309,9 @@ TEST(TansyapkScript, WritesTheScriptBesideTheProjectOnly) {
     p.projectFiles = std::vector<std::string>{"0nuv-basic/data/pic.png"};
     const std::string path = saveSample(home, p);
     const std::string before = home.read("Snake.nuv");
-    const Run run = tansyapkRun({"script", path, "--tools", home.path("tools")}, home);
+    const CliRun run = tansyapkRun({"script", path, "--tools", home.path("tools")}, home);
     fs::create_directories(home.path("tools"));
-    const Run again = tansyapkRun({"script", path, "--tools", home.path("tools")}, home);
+    const CliRun again = tansyapkRun({"script", path, "--tools", home.path("tools")}, home);
     EXPECT_EQ(run.exitCode, 5) << "the tools folder is named, so it must exist";
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(again.out, home.path("Snake.xml") + "\n");
