@@ -10,18 +10,35 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double seconds(const std::string& command) {
+struct Time {
+    double wall = 0, cpu = 0;
+};
+
+double childCpuSeconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall time, and the processor time of everything the command started: on
+// a machine shared with other work the second is the steadier figure.
+Time timed(const std::string& command) {
+    const double cpu0 = childCpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     int rc = std::system((command + " >/dev/null 2>&1").c_str());
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Time t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t.cpu = childCpuSeconds() - cpu0;
     if (rc != 0) std::printf("  (command failed: %s)\n", command.c_str());
-    return s;
+    return t;
 }
 
 std::string q(const fs::path& p) {
@@ -58,20 +75,23 @@ int main() {
 
     // A first build writes the script and makes the default key; not timed.
     const std::string build = q(tansyapk) + " build " + q(home / "Game.nuv");
-    seconds(build);
+    timed(build);
     const std::string alone = q(tools / "apkweld") + " " + q(home / "Game.xml");
 
     const int rounds = 3;
-    double cli = 0, tool = 0;
+    Time cli, tool;
     for (int i = 0; i < rounds; ++i) {
-        cli += seconds(build);
-        tool += seconds(alone);
+        const Time a = timed(build), b = timed(alone);
+        cli.wall += a.wall / rounds;
+        cli.cpu += a.cpu / rounds;
+        tool.wall += b.wall / rounds;
+        tool.cpu += b.cpu / rounds;
     }
-    cli /= rounds;
-    tool /= rounds;
-    std::printf("tansyapk build:            %.2f s\n", cli);
-    std::printf("apkweld alone, same script: %.2f s\n", tool);
-    std::printf("ratio:                     %.3f (goal <= 1.05)\n", cli / tool);
+    std::printf("                             wall      processor\n");
+    std::printf("tansyapk build:             %6.2f s  %6.2f s\n", cli.wall, cli.cpu);
+    std::printf("apkweld alone, same script: %6.2f s  %6.2f s\n", tool.wall, tool.cpu);
+    std::printf("ratio:                      %6.3f    %6.3f   (goal <= 1.05)\n",
+                cli.wall / tool.wall, cli.cpu / tool.cpu);
     fs::remove_all(dir);
     return 0;
 }
