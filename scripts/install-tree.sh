@@ -44,6 +44,13 @@ printf '@echo off\r\n"%%~dp0apktool.exe" %%*\r\n' > "$tools/apktool.bat"
 } > "$tools/bridges.txt"
 
 cp -L /usr/share/apktool/apktool-2.7.0.jar "$tools/apktool.jar"
+
+# The command-line build: the Windows console program beside the program,
+# and for this machine the native one, whose apkweld sits in tools/ with the
+# base APK and the default key it shares with the installation.
+install -m 0755 "$win/tansyapk.com" "$prefix/tansyapk.com"
+install -m 0755 "$native/tansyapk" "$prefix/tansyapk"
+install -m 0755 "$native/programs/apkweld/apkweld" "$tools/apkweld"
 # The base APK whose digest the program was built with.
 cp "$win/tools/Basic.apk" "$tools/Basic.apk"
 

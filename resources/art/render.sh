@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Draws every picture of the program into the folder given as $1: the
 # bitmaps NAME.bmp (BMP3, 8-bit palette or 24-bit as listed), the program
-# icon aico.ico (16, 32 and 48 pixels) and powered.jpg.
+# icon aico.ico (16, 32 and 48 pixels) and powered.jpg. With a second
+# argument only that one picture is drawn (the command-line build needs
+# powered.jpg alone).
 #
 # draw.py writes one SVG per picture; rsvg-convert renders it at its exact
 # size and ImageMagick writes the file the resource script takes. The result
 # depends only on the sources here and the Quicksand font.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-out=${1:?usage: render.sh OUTDIR}
+out=${1:?usage: render.sh OUTDIR [NAME]}
+only=${2:-}
 mkdir -p "$out"
 work="$out/svg"
 rm -rf "$work"
@@ -45,6 +48,13 @@ render_one() {
 export -f render_one
 # The pictures are small: one thread per convert, one convert per core.
 export MAGICK_THREAD_LIMIT=1
+
+if [ -n "$only" ]; then
+  line=$(grep "^$only " "$work/list.txt") || { echo "render.sh: no picture named $only" >&2; exit 1; }
+  # shellcheck disable=SC2086 # the line is NAME WIDTH HEIGHT KIND
+  render_one "$out" "$work" $line
+  exit 0
+fi
 
 xargs -P "$(nproc)" -L 1 bash -c 'render_one "$@"' _ "$out" "$work" <"$work/list.txt"
 

@@ -92,7 +92,7 @@ std::string buildDebugPattern(const std::string& tempFolder, const std::string& 
     return tempFolder + "\\" + stamp.substr(0, 12) + "??.*";
 }
 
-std::string buildErrorFromOutput(const std::string& output) {
+std::string buildErrorMessage(const std::string& output) {
     if (containsText(output, kBuildSuccessText)) return {};
     const size_t a = output.find('\n');
     const size_t b = a == std::string::npos ? std::string::npos : output.find('\n', a + 1);
@@ -105,7 +105,11 @@ std::string buildErrorFromOutput(const std::string& output) {
                       "Check that tools\\apkweld.exe exists and runs."
                     : "apkweld ended without producing the APK:\r" + output;
     }
-    std::string ansi = oemToAnsi(error);
+    return error;
+}
+
+std::string buildErrorFromOutput(const std::string& output) {
+    std::string ansi = oemToAnsi(buildErrorMessage(output));
     if (ansi.size() > kBuildErrorTextLimit) ansi.resize(kBuildErrorTextLimit);
     return ansi;
 }
@@ -181,10 +185,15 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
         // The project file and, beside it, the script. The selection lists
         // are refreshed first: after a move they must hold the new paths,
         // since the copy-to-storage dialog rebuilds projectFiles from them.
-        saveProject(project, seams.homeDirectory + base + ".nuv");
+        const std::string projectPath = seams.homeDirectory + base + ".nuv";
+        if (seams.saveProjectFile)
+            seams.saveProjectFile(project, projectPath);
+        else
+            saveProject(project, projectPath);
         if (seams.selection) refreshSelectionLists(project, *seams.selection);
-        writeBuildScript(project, {seams.homeDirectory, seams.programFolder, seams.tempFolder},
-                         script);
+        writeBuildScript(
+            project, {seams.homeDirectory, seams.programFolder, seams.tempFolder, seams.toolsFolder},
+            script);
 
         // The default splash picture the script refers to.
         if (project.app.value(ProjectApp::splashDisplay) == 0 ||

@@ -36,9 +36,13 @@ struct BuildRunSeams {
     // The resource screen's lists, refreshed from projectFiles before the
     // script is written (a loaded project has none); null for none.
     SelectionLists* selection = nullptr;
+    std::string toolsFolder;   // of the base APK; empty: programFolder + "tools\"
     // Asks whether to move the local resources; the text has "XXX" replaced.
     std::function<bool(const std::string& question)> askMoveResources;
     std::function<bool(const std::string& from, const std::string& to)> moveFile;
+    // Writes the project file; empty: saveProject. The command-line build
+    // puts its own here, which leaves an unchanged project's file alone.
+    std::function<bool(const Project& project, const std::string& path)> saveProjectFile;
     std::function<std::string()> defaultSplashBytes; // the POWERED picture
     // The local date and time as yyyymmddhhmmss.
     std::function<std::string()> timeStamp;
@@ -84,11 +88,14 @@ VerboseBuild verboseBuild(std::string_view comspec, const std::string& scriptPat
 // TEMP + "\" + the first 12 characters of the stamp + "??.*".
 std::string buildDebugPattern(const std::string& tempFolder, const std::string& stamp);
 
-// The error text of a run's output: empty when it holds the success text;
-// otherwise what follows its second line break (all of it when it has no
-// second one), from the OEM code page, cut to 259 characters. An output
-// without the success text is a failure even when nothing follows the second
-// line break: the text then says so.
+// The tool's message in a run's output, as the tool printed it: empty when
+// the output holds the success text; otherwise what follows its second line
+// break (all of it when it has no second one). An output without the success
+// text is a failure even when nothing follows the second line break: the
+// text then says so.
+std::string buildErrorMessage(const std::string& output);
+// The error text of a run's output for the result screen: buildErrorMessage
+// from the OEM code page, cut to 259 characters.
 std::string buildErrorFromOutput(const std::string& output);
 
 // The whole build run on the project (the build worker's body): checks the
@@ -97,5 +104,12 @@ std::string buildErrorFromOutput(const std::string& output);
 // splash picture, runs apkweld and judges its output into buildErrorText and
 // buildDebugFolder, then posts MsgBuildDone and MsgReleaseWorker.
 void runBuildSteps(Project& project, const BuildRunSeams& seams);
+
+// The seams of this system with no window: TEMP, moving files, the time
+// stamp, the keystore password variable, the tool run in TEMP, the folder
+// search and the pause. Nothing is asked (the local resources stay where
+// they are), nothing is posted and the default splash picture is empty;
+// the caller fills homeDirectory, programFolder and what it needs besides.
+BuildRunSeams systemBuildSeams();
 
 } // namespace tansy

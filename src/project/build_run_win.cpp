@@ -59,25 +59,16 @@ void setPasswordVariable(const std::string& value) {
 
 // Called on the user-interface thread: everything read here belongs to it.
 BuildRunSeams windowsSeams() {
-    BuildRunSeams s;
+    BuildRunSeams s = systemBuildSeams();
     s.homeDirectory = settings().homeDirectory;
     s.programFolder = installLayout().installFolder;
-    s.tempFolder = environmentValue("TEMP");
     s.moveQuestion = labelTextIn(screenTextIn(languagePack().languageText, kScreenResult), 10);
     s.selection = &selectionLists();
     s.askMoveResources = [](const std::string& question) {
         return showMessageBox(mainWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION) == 1;
     };
-    s.moveFile = [](const std::string& from, const std::string& to) {
-        return MoveFileA(from.c_str(), to.c_str()) != 0;
-    };
     s.defaultSplashBytes = [] { return resourceBytes("POWERED"); };
-    s.timeStamp = localTimeStamp;
-    s.setKeystorePassword = setPasswordVariable;
-    s.runCaptured = [](const CommandLine& command) { return runCaptured(command, ""); };
-    s.findFirst = firstMatch;
     s.post = [](unsigned message) { postToMain(message); };
-    s.pause = [](unsigned ms) { pumpWait(ms); };
     return s;
 }
 
@@ -89,6 +80,23 @@ unsigned __stdcall buildThread(void* seams) {
 }
 
 } // namespace
+
+BuildRunSeams systemBuildSeams() {
+    BuildRunSeams s;
+    s.tempFolder = environmentValue("TEMP");
+    s.askMoveResources = [](const std::string&) { return false; };
+    s.moveFile = [](const std::string& from, const std::string& to) {
+        return MoveFileA(from.c_str(), to.c_str()) != 0;
+    };
+    s.defaultSplashBytes = [] { return std::string(); };
+    s.timeStamp = localTimeStamp;
+    s.setKeystorePassword = setPasswordVariable;
+    s.runCaptured = [](const CommandLine& command) { return runCaptured(command, ""); };
+    s.findFirst = firstMatch;
+    s.post = [](unsigned) {};
+    s.pause = [](unsigned ms) { pumpWait(ms); };
+    return s;
+}
 
 bool startBuild() {
     auto seams = std::make_unique<BuildRunSeams>(windowsSeams());

@@ -298,7 +298,9 @@ std::string composeBuildScript(const Project& project, const ScriptFolders& fold
     s.blank();
     s.add(0, "<set_local_folder path=\"" + v(folders.homeDirectory) + "\" />");
     s.blank();
-    s.add(0, "<use_base_apk source=\"" + v(folders.programFolder + "tools\\Basic.apk") +
+    const std::string tools =
+        folders.toolsFolder.empty() ? folders.programFolder + "tools\\" : folders.toolsFolder;
+    s.add(0, "<use_base_apk source=\"" + v(tools + "Basic.apk") +
                  "\" target=\"" + v(projectBaseName(project) + ".apk") + "\">");
     s.blank();
     addFileCopies(s, project);

@@ -15,6 +15,10 @@ struct ScriptFolders {
     std::string homeDirectory; // ends with a backslash
     std::string programFolder; // the program's own folder, ends with a backslash
     std::string tempFolder;    // value of TEMP, without a trailing backslash
+    // The folder of the base APK, with its trailing separator. Empty: the
+    // "tools" folder of programFolder, as in an installation; the
+    // command-line build names another one.
+    std::string toolsFolder{};
 };
 
 // The build tool reads the keystore password from this environment variable

@@ -172,6 +172,35 @@ bool readProjectFileBytes(std::string_view bytes, Project& project) {
     return true;
 }
 
+std::optional<ProjectFileLayout> projectFileLayout(std::string_view bytes) {
+    if (bytes.size() < 8) return std::nullopt;
+    ByteReader in(bytes);
+    in.readLong(); // connectionKind
+    const int32_t count = static_cast<int32_t>(in.readLong());
+    if (count > 0) {
+        std::vector<std::string> list;
+        if (!readFileList(in, static_cast<size_t>(count), list)) return std::nullopt;
+    }
+    if (in.remaining() < 1) return std::nullopt;
+    ProjectFileLayout layout;
+    layout.version = in.readByte();
+    layout.appOffset = bytes.size() - in.remaining();
+    return layout;
+}
+
+size_t projectAppBlockSize(uint8_t version) {
+    switch (version) {
+    case 3:
+        return ProjectApp::kSize;
+    case 2:
+        return kVersion2AppSize;
+    case 1:
+        return kVersion1AppSize;
+    default:
+        return 0;
+    }
+}
+
 bool saveProject(const Project& project, std::string_view path) {
     return files::replaceFileContent(completeProjectPath(path), projectFileBytes(project));
 }

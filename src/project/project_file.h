@@ -4,6 +4,7 @@
 
 #include "project/project.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,17 @@ std::string projectFileBytes(const Project& project);
 // values plus what was read before the failing check. sourceAnalysed is set
 // either way, so that a loaded project keeps its own permissions.
 bool readProjectFileBytes(std::string_view bytes, Project& project);
+
+// Where a project file's parts lie: its version byte and the offset of its
+// app block. Nothing for bytes too short to hold the file list and the
+// version; the version may be one this program does not know.
+struct ProjectFileLayout {
+    uint8_t version = 0;
+    size_t appOffset = 0;
+};
+std::optional<ProjectFileLayout> projectFileLayout(std::string_view bytes);
+// The size of the app block in a file of that version; 0 for an unknown one.
+size_t projectAppBlockSize(uint8_t version);
 
 // Writes the project beside the old file under a temporary name and puts it
 // in the old file's place only once it is complete. False when that failed;
