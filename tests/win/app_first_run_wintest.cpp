@@ -261,5 +261,27 @@ TEST(AppHomeCheck, UnwritableHomeIsReportedAndWritableHomePasses) {
     settings() = saved;
 }
 
+TEST(AppHomeCheck, AStaleProbeThatCannotBeReplacedDoesNotPassForAWrite) {
+    TempDir home;
+    Settings saved = settings();
+    settings().homeDirectory = home.path();
+    const std::string probe = home.path() + "dummy.test";
+    writeFile(probe, "old");
+    // Held open by another program, which shares it with nobody: it can be
+    // neither removed nor written, but it exists.
+    HANDLE held = CreateFileA(probe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string seen;
+    DWORD self = GetCurrentThreadId();
+    std::thread watcher([&] { seen = answerBoxOf(self); });
+    EXPECT_EQ(checkHomeWritable(), 0);
+    watcher.join();
+    CloseHandle(held);
+    EXPECT_NE(seen.find("You don't have the rights to write in"), std::string::npos) << seen;
+    EXPECT_EQ(readFile(probe), "old"); // not ours: left as it was
+    settings() = saved;
+}
+
 } // namespace
 } // namespace tansy::apptest
