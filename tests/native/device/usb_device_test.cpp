@@ -57,6 +57,7 @@ TEST(UsbDetection, NameFromTheDevicesPropertiesWithOneRetry) {
         DeviceState state;
         EXPECT_EQ(detectDevice(bench.context(ConnectionUsb), state), c.name) << c.settings;
         auto calls = bench.adbCalls();
+        ASSERT_FALSE(calls.empty()) << c.settings;
         EXPECT_EQ(calls.front(), "kill-server") << c.settings;
         EXPECT_EQ(countCalls(calls, "shell cat /system/build.prop"), c.propertyReads) << c.settings;
     }
@@ -202,9 +203,14 @@ TEST(UsbCopy, CopiesMainProgramThenEntriesAndReports) {
     EXPECT_TRUE(bench.has("home/nuv-basic/databases"));
     EXPECT_EQ(bench.read("home/nuv-basic/data/logo.png"),
               bench.read("device/storage/sdcard/nuv-basic/data/logo.png"));
-    auto calls = bench.adbCalls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 3].rfind("pull /sdcard/nuv-basic/source/demo.bas ", 0), 0u);
+    // The main program first, then the files in the order of the list.
+    std::vector<std::string> pulls;
+    for (const std::string& call : bench.adbCalls())
+        if (call.rfind("pull ", 0) == 0) pulls.push_back(call);
+    ASSERT_EQ(pulls.size(), 3u);
+    EXPECT_EQ(pulls[0].rfind("pull /sdcard/nuv-basic/source/demo.bas ", 0), 0u) << pulls[0];
+    EXPECT_EQ(pulls[1].rfind("pull /sdcard/nuv-basic/data/level one.txt ", 0), 0u) << pulls[1];
+    EXPECT_EQ(pulls[2].rfind("pull /sdcard/nuv-basic/data/logo.png ", 0), 0u) << pulls[2];
 }
 
 TEST(UsbCopy, FailuresEndTheCopyWithTheSingleOutcome) {
@@ -270,7 +276,10 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
         entries.push_back("0" + f);
     entries.push_back("0../evil.bat");
     copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/demo.bas", entries, {}});
-    EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));
+    EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
+                                      {MsgCopyingFiles, 0},
+                                      {MsgCopyFinished, -1},
+                                      {MsgReleaseWorker, 0}}));
     EXPECT_FALSE(bench.has("evil.bat"));
 }
 
@@ -315,7 +324,8 @@ TEST(UsbInstall, ThePackageFilesOwnNameNeverDecidesTheOutcome) {
         DeviceState state;
         installApk(bench.context(ConnectionUsb), state,
                    InstallJob{bench.path(apk), "com.acme.demo"});
-        EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)))
+        EXPECT_EQ(bench.posted(),
+                  (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 0}, {MsgReleaseWorker, 0}}))
             << apk;
         EXPECT_EQ(state.installStatus, "[INSTALL_FAILED_VERSION_DOWNGRADE]") << apk;
     }

@@ -272,7 +272,11 @@ TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
             << settings;
         copyProjectFromDevice(wifi, state,
                               CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}});
-        EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));
+        EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
+                                          {MsgCopyingFiles, 0},
+                                          {MsgCopyFinished, -1},
+                                          {MsgReleaseWorker, 0}}))
+            << settings;
         EXPECT_TRUE(bench.has("home/nuv-basic/source/demo.bas"));
         EXPECT_FALSE(bench.has("evil.bat"));
     }
@@ -308,7 +312,8 @@ TEST(WifiInstall, NoDeviceIsATransferError) {
     DeviceState state;
     installApk(bench.context(ConnectionWifi), state,
                InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
-    EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)));
+    EXPECT_EQ(bench.posted(),
+              (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 0}, {MsgReleaseWorker, 0}}));
     EXPECT_EQ(state.installStatus, "Error during WiFi transfer");
 }
 

@@ -289,6 +289,7 @@ TEST_F(StartupChecks, TruncatedDescriptorNeverStartsAnything) {
     world.answers = {1, 2};
     EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
     EXPECT_EQ(world.expectedSizes, std::vector<long long>{0});
+    ASSERT_FALSE(world.boxes.empty());
     EXPECT_EQ(world.boxes.back().first, "L5");
     EXPECT_TRUE(world.opened.empty());
 }
@@ -424,6 +425,7 @@ TEST_F(StartupChecks, HandReplacedBaseApkIsReadFromItsManifest) {
         world.commands.clear();
         EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
         const std::string folder = "C:\\Temp\\tansy-apk-12-14-2026-09-35-07\\";
+        ASSERT_FALSE(world.commands.empty()) << c.versionName;
         EXPECT_EQ(world.commands.back(), "apktool d Basic.apk @ " + folder);
         EXPECT_EQ(world.files[folder + "Basic.apk"], world.files[apk()]);
         ASSERT_EQ(world.recorded.size(), 1u) << c.versionName;
