@@ -88,6 +88,9 @@ std::string controlText(int id);
 // Releases the previous worker's handle and runs proc on a new thread with a
 // 1 MB stack; the thread reports only by posting messages.
 void startWorker(unsigned(__stdcall* proc)(void*));
+// True while a worker started by startWorker has not finished, even one
+// whose window has ended (the close button does not wait for it).
+bool workersRunning();
 
 // The language button's action: the language menu at the mouse, then the
 // current screen relabelled in the chosen language.

@@ -8,11 +8,27 @@
 
 #include <process.h>
 
+#include <atomic>
+
 namespace tansy {
 namespace {
 
 constexpr int kFirstControlId = 1001;
 constexpr unsigned kWorkerStackSize = 1024 * 1024;
+
+using WorkerProc = unsigned(__stdcall*)(void*);
+
+// Workers whose body has not returned yet, whether or not a window still
+// holds their handle.
+std::atomic<int> gLiveWorkers{0};
+
+unsigned __stdcall runWorker(void* start) {
+    WorkerProc proc = *static_cast<WorkerProc*>(start);
+    delete static_cast<WorkerProc*>(start);
+    unsigned result = proc(nullptr);
+    --gLiveWorkers;
+    return result;
+}
 
 HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style, int x, int y,
                 int width, int height, HFONT font) {
@@ -98,8 +114,18 @@ std::string controlText(int id) {
 void startWorker(unsigned(__stdcall* proc)(void*)) {
     MainWindowState& s = mainState();
     releaseHandle(s.workerThread);
+    ++gLiveWorkers;
+    auto* start = new WorkerProc(proc);
     s.workerThread = static_cast<ProcessHandle>(
-        _beginthreadex(nullptr, kWorkerStackSize, proc, nullptr, 0, nullptr));
+        _beginthreadex(nullptr, kWorkerStackSize, runWorker, start, 0, nullptr));
+    if (!s.workerThread) {
+        delete start;
+        --gLiveWorkers;
+    }
+}
+
+bool workersRunning() {
+    return gLiveWorkers.load() > 0;
 }
 
 } // namespace tansy
