@@ -4,6 +4,7 @@
 #include "app/main_window_state_win.h"
 #include "app/messages.h"
 #include "ui/picture_win.h"
+#include "ui/text_fit_win.h"
 #include "ui/wide_text_win.h"
 
 #include <process.h>
@@ -55,6 +56,7 @@ void beginScreen(int id) {
         if (HWND control = GetDlgItem(s.window, i)) DestroyWindow(control);
     }
     s.textColours.clear();
+    s.labelHeights.clear();
     s.clickableIds.clear();
     s.controlCount = 0;
     loadScreenText(id);
@@ -64,7 +66,10 @@ HWND addLabel(const std::string& text, int x, int y, int width, int height, HFON
               COLORREF textColour, DWORD extraStyle) {
     HWND label =
         addControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width, height, font);
-    mainState().textColours[kLanguageButtonId + mainState().controlCount] = textColour;
+    const int id = kLanguageButtonId + mainState().controlCount;
+    mainState().textColours[id] = textColour;
+    mainState().labelHeights[id] = height;
+    if (label) fitWrappingLabel(label, height);
     return label;
 }
 
@@ -91,6 +96,8 @@ HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int 
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     s.textColours[id] = textColour;
+    s.labelHeights[id] = height;
+    if (label) fitWrappingLabel(label, height);
     return label;
 }
 
@@ -99,7 +106,12 @@ void markClickable(int id) {
 }
 
 void setControlText(int id, const std::string& text) {
-    SetDlgItemTextW(mainState().window, id, toWide(text).c_str());
+    MainWindowState& s = mainState();
+    SetDlgItemTextW(s.window, id, toWide(text).c_str());
+    // A text in another language may need another number of lines.
+    auto label = s.labelHeights.find(id);
+    if (label != s.labelHeights.end())
+        if (HWND control = GetDlgItem(s.window, id)) fitWrappingLabel(control, label->second);
 }
 
 std::string controlText(int id) {
