@@ -6,7 +6,8 @@
 namespace tansy {
 
 // Creates homeDirectory + "dummy.test" (one line "null") and removes it
-// again; true when the file could be created. Leaves no file behind.
+// again; true when the whole line could be written. Leaves no file of its
+// own behind, whether it succeeds or not.
 bool canWriteInFolder(const std::string& homeDirectory);
 
 // What the user is told when the test fails (lines separated by CR).

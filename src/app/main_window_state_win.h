@@ -23,6 +23,9 @@ struct MainWindowState {
     POINT rememberedPosition{0, 0};
     // Text colours of the current screen's labels (black when not listed).
     std::map<int, COLORREF> textColours;
+    // The heights the current screen gave its labels; one whose text wraps
+    // may grow past it, and goes back to it with a shorter text.
+    std::map<int, int> labelHeights;
 };
 
 MainWindowState& mainState();

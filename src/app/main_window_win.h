@@ -89,6 +89,9 @@ std::string controlText(int id);
 // thread with a 1 MB stack; the thread reports only by posting messages.
 // False when the thread could not be created (proc then never runs).
 bool startWorker(unsigned(__stdcall* proc)(void*), void* argument = nullptr);
+// True while a worker started by startWorker has not finished, even one
+// whose window has ended (the close button does not wait for it).
+bool workersRunning();
 
 // The language button's action: the language menu at the mouse, then the
 // current screen relabelled in the chosen language.

@@ -4,15 +4,37 @@
 #include "app/main_window_state_win.h"
 #include "app/messages.h"
 #include "ui/picture_win.h"
+#include "ui/text_fit_win.h"
 #include "ui/wide_text_win.h"
 
 #include <process.h>
+
+#include <atomic>
 
 namespace tansy {
 namespace {
 
 constexpr int kFirstControlId = 1001;
 constexpr unsigned kWorkerStackSize = 1024 * 1024;
+
+using WorkerProc = unsigned(__stdcall*)(void*);
+
+struct WorkerStart {
+    WorkerProc proc;
+    void* argument;
+};
+
+// Workers whose body has not returned yet, whether or not a window still
+// holds their handle.
+std::atomic<int> gLiveWorkers{0};
+
+unsigned __stdcall runWorker(void* start) {
+    const WorkerStart what = *static_cast<WorkerStart*>(start);
+    delete static_cast<WorkerStart*>(start);
+    unsigned result = what.proc(what.argument);
+    --gLiveWorkers;
+    return result;
+}
 
 HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style, int x, int y,
                 int width, int height, HFONT font) {
@@ -39,6 +61,7 @@ void beginScreen(int id) {
         if (HWND control = GetDlgItem(s.window, i)) DestroyWindow(control);
     }
     s.textColours.clear();
+    s.labelHeights.clear();
     s.clickableIds.clear();
     s.controlCount = 0;
     loadScreenText(id);
@@ -48,7 +71,10 @@ HWND addLabel(const std::string& text, int x, int y, int width, int height, HFON
               COLORREF textColour, DWORD extraStyle) {
     HWND label =
         addControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX | extraStyle, x, y, width, height, font);
-    mainState().textColours[kLanguageButtonId + mainState().controlCount] = textColour;
+    const int id = kLanguageButtonId + mainState().controlCount;
+    mainState().textColours[id] = textColour;
+    mainState().labelHeights[id] = height;
+    if (label) fitWrappingLabel(label, height);
     return label;
 }
 
@@ -75,6 +101,8 @@ HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int 
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     s.textColours[id] = textColour;
+    s.labelHeights[id] = height;
+    if (label) fitWrappingLabel(label, height);
     return label;
 }
 
@@ -83,7 +111,12 @@ void markClickable(int id) {
 }
 
 void setControlText(int id, const std::string& text) {
-    SetDlgItemTextW(mainState().window, id, toWide(text).c_str());
+    MainWindowState& s = mainState();
+    SetDlgItemTextW(s.window, id, toWide(text).c_str());
+    // A text in another language may need another number of lines.
+    auto label = s.labelHeights.find(id);
+    if (label != s.labelHeights.end())
+        if (HWND control = GetDlgItem(s.window, id)) fitWrappingLabel(control, label->second);
 }
 
 std::string controlText(int id) {
@@ -98,9 +131,20 @@ std::string controlText(int id) {
 bool startWorker(unsigned(__stdcall* proc)(void*), void* argument) {
     MainWindowState& s = mainState();
     releaseHandle(s.workerThread);
+    ++gLiveWorkers;
+    auto* start = new WorkerStart{proc, argument};
     s.workerThread = static_cast<ProcessHandle>(
-        _beginthreadex(nullptr, kWorkerStackSize, proc, argument, 0, nullptr));
-    return s.workerThread != 0;
+        _beginthreadex(nullptr, kWorkerStackSize, runWorker, start, 0, nullptr));
+    if (!s.workerThread) {
+        delete start;
+        --gLiveWorkers;
+        return false;
+    }
+    return true;
+}
+
+bool workersRunning() {
+    return gLiveWorkers.load() > 0;
 }
 
 } // namespace tansy

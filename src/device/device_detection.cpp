@@ -42,8 +42,8 @@ bool buildProperty(std::string_view properties, std::string_view key, std::strin
 }
 
 std::string detectDevice(const DeviceContext& context, DeviceState& state) {
-    if (context.connectionKind == ConnectionUsb) return detectOverUsb(context);
-    if (context.connectionKind == ConnectionWifi) return detectOverWifi(state);
+    if (context.connectionKind == kConnectionUsb) return detectOverUsb(context);
+    if (context.connectionKind == kConnectionWifi) return detectOverWifi(state);
     return {};
 }
 

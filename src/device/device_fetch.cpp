@@ -72,8 +72,8 @@ bool fetchFile(const DeviceContext& context, DeviceState& state, const std::stri
     std::string remote =
         startsWith(devicePath, "/") ? devicePath : state.deviceStorageRoot + devicePath;
 
-    if (context.connectionKind == ConnectionUsb) return fetchOverUsb(context, remote, localFile);
-    if (context.connectionKind == ConnectionWifi) return fetchOverWifi(state, remote, localFile);
+    if (context.connectionKind == kConnectionUsb) return fetchOverUsb(context, remote, localFile);
+    if (context.connectionKind == kConnectionWifi) return fetchOverWifi(state, remote, localFile);
     return false;
 }
 

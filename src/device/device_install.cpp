@@ -10,7 +10,7 @@ namespace {
 bool installOverUsb(const DeviceContext& context, DeviceState& state, const InstallJob& job,
                     std::string& result) {
     DeviceContext usb = context;
-    usb.connectionKind = ConnectionUsb;
+    usb.connectionKind = kConnectionUsb;
     state.deviceName = detectDevice(usb, state);
     if (state.deviceName.empty()) {
         result = "No Android device found over USB";
@@ -46,7 +46,7 @@ void installApk(const DeviceContext& context, DeviceState& state, const InstallJ
     postToMain(MsgInstallStarted);
     std::string result;
     bool installed;
-    if (context.connectionKind == ConnectionWifi) {
+    if (context.connectionKind == kConnectionWifi) {
         installed = uploadOverWifi(state, job.apkPath);
         if (!installed) result = "Error during WiFi transfer";
     } else {

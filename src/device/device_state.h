@@ -4,18 +4,20 @@
 // them their own.
 #pragma once
 
+#include "device/connection_kind.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tansy {
 
-enum ConnectionKind : int { ConnectionFolder = 1, ConnectionWifi = 2, ConnectionUsb = 3 };
-
+// What a device operation is handed: a copy made for it when its worker
+// starts (deviceContextFor), never a value of its own to keep in step.
 struct DeviceContext {
-    std::string toolsFolder;   // working folder of the adb commands
-    std::string homeDirectory; // ends with the separator
-    int connectionKind = 0;    // ConnectionKind
+    std::string toolsFolder;                                   // working folder of the adb commands
+    std::string homeDirectory;                                 // ends with the separator
+    ConnectionKind connectionKind = kConnectionComputerFolder; // the project's
 };
 
 struct DeviceState {

@@ -35,9 +35,9 @@ void findRootOverWifi(DeviceState& state) {
 
 void findStorageRoot(const DeviceContext& context, DeviceState& state) {
     state.deviceStorageRoot.clear();
-    if (context.connectionKind == ConnectionUsb)
+    if (context.connectionKind == kConnectionUsb)
         findRootOverUsb(context, state);
-    else if (context.connectionKind == ConnectionWifi)
+    else if (context.connectionKind == kConnectionWifi)
         findRootOverWifi(state);
 }
 
@@ -45,12 +45,12 @@ void listDevice(const DeviceContext& context, DeviceState& state) {
     findStorageRoot(context, state);
     if (state.deviceStorageRoot.empty()) return;
     state.deviceFiles.clear();
-    if (context.connectionKind == ConnectionUsb) {
+    if (context.connectionKind == kConnectionUsb) {
         std::string listing =
             runCaptured(CommandLine("adb shell ls -l -R ").quoted(state.deviceStorageRoot),
                         context.toolsFolder);
         parseRecursiveListing(listing, state.deviceStorageRoot, state.deviceFiles);
-    } else if (context.connectionKind == ConnectionWifi) {
+    } else if (context.connectionKind == kConnectionWifi) {
         const std::string marker = "**full listing**";
         if (state.wifiReply.find(marker) != std::string::npos)
             parseRecursiveListing(std::string_view(state.wifiReply).substr(marker.size()),

@@ -105,24 +105,19 @@ bool toolsPresent(const CheckServices& s, const CheckContext& c) {
 
 // The new base APK is fetched beside TEMP first and put in place only when
 // it is a whole archive, so an error page or a cut transfer never sits in
-// the tools folder as if it were the base APK, and the old one stays.
+// the tools folder as if it were the base APK. It then takes the old one's
+// place in one step, never after removing it: whatever fails on the way (no
+// write rights, a full disk), the old one stays and the user is told.
 void installNewerBaseApk(const CheckServices& s, CheckContext& c, const std::string& version) {
     const std::string apk = c.installFolder + kBaseApk;
     const std::string staging = c.tempFolder + "\\" + timeStamp(s.localTime()) + "-Basic.apk";
     bool whole = s.downloadToFile(baseApkDownloadUrl(kPublicationSite, version), staging) &&
                  looksLikeCompleteApk(s.readFile(staging));
-    if (!whole) {
-        s.deleteFile(staging);
-        return;
-    }
-    s.deleteFile(apk);
-    if (s.fileExists(apk)) {
-        s.deleteFile(staging);
+    bool placed = whole && s.replaceFile(staging, apk);
+    s.deleteFile(staging);
+    if (!whole) return;
+    if (!placed) {
         s.ask(s.label(kLabelCannotReplace), kStyleOkWarning);
-        return;
-    }
-    if (!s.moveFile(staging, apk)) {
-        s.deleteFile(staging);
         return;
     }
     recordBaseApk(s, c, version, fileDigest(s, apk));

@@ -48,7 +48,9 @@ struct CheckServices {
     std::function<bool(const std::string& path, std::string_view bytes)> writeFile;
     std::function<std::string(const std::string& path)> readFile;
     std::function<bool(const std::string& from, const std::string& to)> copyFile;
-    std::function<bool(const std::string& from, const std::string& to)> moveFile;
+    // Puts a copy of from in the place of to in one step: on any failure
+    // (no write rights, a full disk) to stays as it was.
+    std::function<bool(const std::string& from, const std::string& to)> replaceFile;
     std::function<bool(const std::string& folder)> makeFolder;
     // Keeps nuvVersion and nuvChecksum (memory and settings file) and
     // refreshes the main window's caption.

@@ -67,8 +67,8 @@ CheckServices windowsCheckServices(HWND mainWindow) {
     s.copyFile = [](const std::string& from, const std::string& to) {
         return files::copyWholeFile(from, to);
     };
-    s.moveFile = [](const std::string& from, const std::string& to) {
-        return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
+    s.replaceFile = [](const std::string& from, const std::string& to) {
+        return files::replaceWithCopy(from, to);
     };
     s.makeFolder = [](const std::string& folder) { return files::createFolders(folder); };
     s.recordBaseApk = [mainWindow](const std::string& version, const std::string& checksum) {

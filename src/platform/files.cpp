@@ -60,6 +60,12 @@ bool replaceFileContent(const std::string& path, std::string_view content) {
     return ok;
 }
 
+bool replaceWithCopy(const std::string& source, const std::string& target) {
+    std::string content;
+    if (!readWholeFile(source, content)) return false;
+    return replaceFileContent(target, content);
+}
+
 bool copyWholeFile(const std::string& from, const std::string& to) {
     std::string content;
     if (!readWholeFile(from, content)) return false;

@@ -24,6 +24,11 @@ bool writeWholeFile(const std::string& path, std::string_view content);
 // leaves the old file as it was; the temporary file is removed on failure.
 bool replaceFileContent(const std::string& path, std::string_view content);
 
+// Puts a copy of source in the place of target as replaceFileContent does:
+// target is either the old file or the whole copy, never missing or cut,
+// even when source lies on another drive.
+bool replaceWithCopy(const std::string& source, const std::string& target);
+
 // Copies a file, replacing the target when it exists.
 bool copyWholeFile(const std::string& from, const std::string& to);
 

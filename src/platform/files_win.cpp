@@ -35,6 +35,10 @@ bool syncToDisk(std::FILE* f) {
 }
 
 bool moveOver(const std::string& from, const std::string& to) {
+    // Windows never replaces a read-only file; said here as well, so that the
+    // rule holds wherever the program runs (Wine, as root, would rename over it).
+    DWORD target = GetFileAttributesA(to.c_str());
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) return false;
     return MoveFileExA(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

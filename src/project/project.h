@@ -7,6 +7,8 @@
 // terminator as they were, which the file keeps too.
 #pragma once
 
+#include "device/connection_kind.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -119,17 +121,12 @@ class ProjectConsole : public FieldBlock<569> {
     static constexpr LongField linedConsole{565};
 };
 
-enum ConnectionKind : int32_t {
-    kConnectionComputerFolder = 1,
-    kConnectionWifi = 2,
-    kConnectionUsb = 3,
-};
-
 struct Project {
     ProjectApp app;
     ProjectConsole console;
-    // Where the program's files come from or go to (ConnectionKind).
-    int32_t connectionKind = kConnectionComputerFolder;
+    // Where the program's files come from or go to. The project is the one
+    // owner of this value; device access is handed a copy (deviceContextFor).
+    ConnectionKind connectionKind = kConnectionComputerFolder;
     // Each element: the flag "1" (copy to the device storage at first start)
     // or "0" (packaged only), then a home-relative path with "/" separators;
     // folders end with "/". No list at all differs from an empty list.

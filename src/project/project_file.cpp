@@ -135,7 +135,7 @@ bool readProjectFileBytes(std::string_view bytes, Project& project) {
     const uint64_t size = bytes.size();
     if (size < 8) return false;
     ByteReader in(bytes);
-    project.connectionKind = static_cast<int32_t>(in.readLong());
+    project.connectionKind = static_cast<ConnectionKind>(static_cast<int32_t>(in.readLong()));
     const int32_t count = static_cast<int32_t>(in.readLong());
     uint64_t d = 8;
     if (count > 0) {

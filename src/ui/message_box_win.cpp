@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "ui/button_captions.h"
 #include "ui/message_box_layout.h"
+#include "ui/text_fit_win.h"
 #include "ui/wide_text_win.h"
 
 namespace tansy {
@@ -65,16 +66,6 @@ HFONT createPointFont(const FontSetting& setting) {
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-}
-
-// Height of the text broken into lines at the given width, as the label shows it.
-int wrappedHeight(HWND window, HFONT font, const std::wstring& text, int width) {
-    WindowDC dc(window);
-    ScopedSelect select(dc.get(), font);
-    RECT r{0, 0, width, 0};
-    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-    return r.bottom - r.top;
 }
 
 SIZE measure(HWND window, HFONT font, const std::wstring& text) {
@@ -153,7 +144,7 @@ void onInitDialog(HWND dialog, Box& box) {
     }
     MessageBoxLayout layout = layoutMessageBox(
         hasIcon, textSize.cx, textSize.cy, box.settings.text.pointSize, captionWidths,
-        wrappedHeight(dialog, box.textFont.handle, box.text, messageLabelWidth(textSize.cx)));
+        wrappedTextHeight(dialog, box.textFont.handle, box.text, messageLabelWidth(textSize.cx)));
 
     if (hasIcon) {
         HWND iconControl = addControl(dialog, L"STATIC", L"", SS_ICON, BoxRect{5, 5, 32, 32},

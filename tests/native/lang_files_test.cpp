@@ -330,7 +330,7 @@ TEST_P(LanguageFiles, LabelsAreFoundByTheProgramsLookupAndAreClean) {
         for (int id : s.labels) {
             std::string t = labelText(text, s.screen, id);
             SCOPED_TRACE("screen " + std::to_string(s.screen) + " label " + std::to_string(id));
-            EXPECT_FALSE(t.empty());
+            ASSERT_FALSE(t.empty());
             // No "<" at all: a text must never end the element early.
             EXPECT_EQ(t.find('<'), std::string::npos) << t;
             // The program joins labels with blanks of its own.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -160,6 +161,51 @@ TEST_F(FirstRunScreen, CursorsOverTheLanguageButtonAndClickableControls) {
     EXPECT_EQ(cursorRequest(1002), FALSE); // a plain label: the default cursor
 }
 
+// Where a label sits in the window's client area.
+RECT placeOf(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The height the label's text needs, broken into lines at the label's width.
+int neededHeight(HWND label) {
+    RECT place = placeOf(label);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(label, text.data(), int(text.size()))));
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, place.right - place.left, 0};
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return r.bottom;
+}
+
+// The explanation wraps onto a second line in every language; the label is
+// as tall as its lines (never less than its 26 pixels), in the same place.
+TEST_F(FirstRunScreen, TheWrappedExplanationShowsAllItsLines) {
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(kFirstRun, 1006));
+    HWND w = run.window();
+    saveShot(w, "app_first_run_explanation");
+    for (int language : {1, 2, 3, 4, 5, 6, 1}) {
+        menuAnswer = language;
+        command(w, kLanguageButtonId);
+        HWND explanation = run.control(1002);
+        RECT place = placeOf(explanation);
+        EXPECT_EQ(place.left, 8) << language;
+        EXPECT_EQ(place.top, 80) << language;
+        EXPECT_EQ(place.right - place.left, 624) << language;
+        EXPECT_EQ(place.bottom - place.top, std::max(26, neededHeight(explanation))) << language;
+        // The title and the placeholder stay one line high, as placed.
+        EXPECT_EQ(placeOf(run.control(1001)).bottom - placeOf(run.control(1001)).top, 26);
+        EXPECT_EQ(placeOf(run.control(1004)).bottom - placeOf(run.control(1004)).top, 13);
+    }
+    saveShot(w, "app_first_run_explanation_after_switches");
+}
+
 TEST_F(FirstRunScreen, RelabellingWithoutAFolderShowsTheTranslatedPlaceholder) {
     ProgramRun run(inst);
     ASSERT_TRUE(run.waitForScreen(kFirstRun, 1006));
@@ -258,6 +304,28 @@ TEST(AppHomeCheck, UnwritableHomeIsReportedAndWritableHomePasses) {
     EXPECT_NE(seen.find("Tansy APK|"), std::string::npos) << seen;
     EXPECT_NE(seen.find("You don't have the rights to write in"), std::string::npos) << seen;
     EXPECT_NE(seen.find(home.path() + "missing\\"), std::string::npos) << seen;
+    settings() = saved;
+}
+
+TEST(AppHomeCheck, AStaleProbeThatCannotBeReplacedDoesNotPassForAWrite) {
+    TempDir home;
+    Settings saved = settings();
+    settings().homeDirectory = home.path();
+    const std::string probe = home.path() + "dummy.test";
+    writeFile(probe, "old");
+    // Held open by another program, which shares it with nobody: it can be
+    // neither removed nor written, but it exists.
+    HANDLE held = CreateFileA(probe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string seen;
+    DWORD self = GetCurrentThreadId();
+    std::thread watcher([&] { seen = answerBoxOf(self); });
+    EXPECT_EQ(checkHomeWritable(), 0);
+    watcher.join();
+    CloseHandle(held);
+    EXPECT_NE(seen.find("You don't have the rights to write in"), std::string::npos) << seen;
+    EXPECT_EQ(readFile(probe), "old"); // not ours: left as it was
     settings() = saved;
 }
 

@@ -144,5 +144,35 @@ TEST(AppStartup, FailedChecksEndTheProgramWithoutSavingThePosition) {
     EXPECT_EQ(mainWindow(), nullptr);
 }
 
+TEST(AppStartup, ClosingDuringTheSplashLeavesTheChecksRunningAndKnown) {
+    Installation inst;
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    setEnvironmentChecks([entered, release](long long&) {
+        SetEvent(entered);
+        WaitForSingleObject(release, 30000);
+        return true;
+    });
+    {
+        ProgramRun run(inst);
+        ASSERT_TRUE(run.waitForScreen(0, 1001));
+        ASSERT_EQ(WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
+        PostMessageW(run.window(), WM_CLOSE, 0, 0);
+        // The window ends without waiting for the checks...
+        EXPECT_TRUE(run.waitForEnd());
+        // ...and the program knows that they still run, so that the process
+        // does not tear down what they use.
+        EXPECT_TRUE(workersRunning());
+        SetEvent(release);
+    }
+    DWORD start = GetTickCount();
+    while (workersRunning() && GetTickCount() - start < 15000)
+        Sleep(20);
+    EXPECT_FALSE(workersRunning());
+    setEnvironmentChecks(nullptr);
+    CloseHandle(entered);
+    CloseHandle(release);
+}
+
 } // namespace
 } // namespace tansy::apptest

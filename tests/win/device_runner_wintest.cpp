@@ -70,7 +70,7 @@ TEST_F(WinRunner, BatchThroughCmdFindsTheAdbStandInOnPath) {
 TEST_F(WinRunner, DeviceOperationsOverTheBatchRunner) {
     std::string tools = folder_ + "tools";
     CreateDirectoryA(tools.c_str(), nullptr);
-    DeviceContext usb{tools + "\\", folder_ + "home\\", ConnectionUsb};
+    DeviceContext usb{tools + "\\", folder_ + "home\\", kConnectionUsb};
     DeviceState state;
     EXPECT_EQ(detectDevice(usb, state), "Acme falcon");
     listDevice(usb, state);

@@ -68,7 +68,7 @@ TEST(WinWifi, RoundTripThroughWinsock) {
                                state);
     ASSERT_TRUE(companion.ready());
 
-    DeviceContext wifi{"", folder + "home\\", ConnectionWifi};
+    DeviceContext wifi{"", folder + "home\\", kConnectionWifi};
     DeviceState device;
     EXPECT_EQ(detectDevice(wifi, device), "Acme falcon");
     EXPECT_EQ(formatAddress(device.lastDeviceAddress), "127.0.0.1");

@@ -122,6 +122,7 @@ TEST_F(SourceScanTest, ADataFileInNuvBasicIsListedNotCopied) {
 
     // A missing tool copy is appended all the same.
     addDataResource(project, folders, "absent.css");
+    ASSERT_FALSE(files().empty());
     EXPECT_EQ(files().back(), "1nuv-basic/data/absent.css");
 }
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace tansy {
 namespace {
@@ -26,6 +28,38 @@ TEST(HomeCheck, MissingFolderFailsAndCreatesNothing) {
     AppTempFolder tmp;
     EXPECT_FALSE(canWriteInFolder(tmp.folder() + "gone/"));
     EXPECT_FALSE(std::filesystem::exists(tmp.folder() + "gone"));
+}
+
+// Files may not grow past zero bytes while it lives, as on a full disk: a
+// file can still be created, but no byte written to it reaches the disk.
+class NoRoomForBytes {
+  public:
+    NoRoomForBytes() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoRoomForBytes() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(HomeCheck, AWriteThatFailsFailsEvenWhenTheFileWasCreated) {
+    AppTempFolder tmp;
+    bool canWrite;
+    {
+        NoRoomForBytes full;
+        canWrite = canWriteInFolder(tmp.folder());
+    }
+    EXPECT_FALSE(canWrite);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.folder())); // the empty probe is gone too
 }
 
 TEST(HomeCheck, MessageNamesTheFolder) {

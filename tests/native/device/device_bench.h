@@ -64,7 +64,7 @@ class DeviceBench {
             unsetenv("TEMP");
     }
 
-    DeviceContext context(int kind) const {
+    DeviceContext context(ConnectionKind kind) const {
         return DeviceContext{scratch_ / "tools", scratch_ / "home/", kind};
     }
     std::string path(const std::string& sub) const { return scratch_ / sub; }

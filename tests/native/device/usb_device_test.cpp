@@ -55,8 +55,9 @@ TEST(UsbDetection, NameFromTheDevicesPropertiesWithOneRetry) {
         DeviceBench bench(c.settings);
         bench.write("device/garbage.txt", "\x01\x02ro.product.brand=\xff\xfe");
         DeviceState state;
-        EXPECT_EQ(detectDevice(bench.context(ConnectionUsb), state), c.name) << c.settings;
+        EXPECT_EQ(detectDevice(bench.context(kConnectionUsb), state), c.name) << c.settings;
         auto calls = bench.adbCalls();
+        ASSERT_FALSE(calls.empty()) << c.settings;
         EXPECT_EQ(calls.front(), "kill-server") << c.settings;
         EXPECT_EQ(countCalls(calls, "shell cat /system/build.prop"), c.propertyReads) << c.settings;
     }
@@ -67,8 +68,8 @@ TEST(UsbDetection, MissingDeviceNameGivesEmptyText) {
     // An empty value still names the property; drop the line altogether.
     bench.write("device/device.ini", "brand=Acme\n");
     DeviceState state;
-    EXPECT_EQ(detectDevice(bench.context(ConnectionUsb), state), "");
-    EXPECT_EQ(detectDevice(bench.context(ConnectionFolder), state), "");
+    EXPECT_EQ(detectDevice(bench.context(kConnectionUsb), state), "");
+    EXPECT_EQ(detectDevice(bench.context(kConnectionComputerFolder), state), "");
 }
 
 TEST(UsbStorage, RootChoice) {
@@ -88,7 +89,7 @@ TEST(UsbStorage, RootChoice) {
             fs::remove_all(bench.path("device/storage/") + r);
         DeviceState state;
         state.deviceStorageRoot = "stale";
-        findStorageRoot(bench.context(ConnectionUsb), state);
+        findStorageRoot(bench.context(kConnectionUsb), state);
         EXPECT_EQ(state.deviceStorageRoot, c.root) << c.name;
         auto calls = bench.adbCalls();
         EXPECT_EQ(countCalls(calls, "shell echo $EXTERNAL_STORAGE"), *c.root ? 0u : 1u) << c.name;
@@ -103,7 +104,7 @@ TEST(UsbStorage, ExternalStoragePathWhenNeitherUsualRootHoldsTheInterpreter) {
                bench.path("device/storage/storage/emulated/0"));
     fs::remove_all(bench.path("device/storage/mnt"));
     DeviceState state;
-    listDevice(bench.context(ConnectionUsb), state);
+    listDevice(bench.context(kConnectionUsb), state);
     EXPECT_EQ(state.deviceStorageRoot, "/storage/emulated/0/");
     EXPECT_NE(
         std::find(state.deviceFiles.begin(), state.deviceFiles.end(), "nuv-basic/source/demo.bas"),
@@ -115,7 +116,7 @@ TEST(UsbListing, ListsTheDemoDeviceWithoutItsAndroidFolder) {
         DeviceBench bench(style);
         DeviceState state;
         state.deviceFiles = {"stale"};
-        listDevice(bench.context(ConnectionUsb), state);
+        listDevice(bench.context(kConnectionUsb), state);
         EXPECT_EQ(state.deviceStorageRoot, "/sdcard/");
         EXPECT_EQ(
             state.deviceFiles,
@@ -132,7 +133,7 @@ TEST(UsbListing, NoRootLeavesTheListAlone) {
     DeviceBench bench("present=0");
     DeviceState state;
     state.deviceFiles = {"kept"};
-    listDevice(bench.context(ConnectionUsb), state);
+    listDevice(bench.context(kConnectionUsb), state);
     EXPECT_EQ(state.deviceStorageRoot, "");
     EXPECT_EQ(state.deviceFiles, std::vector<std::string>{"kept"});
 }
@@ -141,7 +142,7 @@ TEST(UsbFetch, CopiesToTheSameRelativePlace) {
     DeviceBench bench;
     DeviceState state;
     state.deviceStorageRoot = "/sdcard/";
-    DeviceContext usb = bench.context(ConnectionUsb);
+    DeviceContext usb = bench.context(kConnectionUsb);
     EXPECT_TRUE(fetchFile(usb, state, "nuv-basic/data/level one.txt", usb.homeDirectory));
     EXPECT_EQ(bench.read("home/nuv-basic/data/level one.txt"),
               bench.read("device/storage/sdcard/nuv-basic/data/level one.txt"));
@@ -151,7 +152,7 @@ TEST(UsbFetch, CopiesToTheSameRelativePlace) {
     EXPECT_FALSE(fetchFile(usb, state, "nuv-basic/source/missing.bas", usb.homeDirectory));
     EXPECT_FALSE(bench.has("home/nuv-basic/source/missing.bas"));
     DeviceContext other = usb;
-    other.connectionKind = ConnectionFolder;
+    other.connectionKind = kConnectionComputerFolder;
     EXPECT_FALSE(fetchFile(other, state, "nuv-basic/source/demo.bas", usb.homeDirectory));
 }
 
@@ -159,7 +160,7 @@ TEST(UsbFetch, RefusesPathsThatWouldLeaveTheTarget) {
     DeviceBench bench;
     DeviceState state;
     state.deviceStorageRoot = "/sdcard/";
-    DeviceContext usb = bench.context(ConnectionUsb);
+    DeviceContext usb = bench.context(kConnectionUsb);
     for (const char* p : {"../escape.bas", "nuv-basic/../../escape.bas", "/../escape.bas",
                           "nuv-basic\\..\\..\\escape.bas", "C:/escape.bas", "nuv-basic/", ""}) {
         EXPECT_FALSE(fetchFile(usb, state, p, usb.homeDirectory)) << p;
@@ -174,7 +175,7 @@ TEST(UsbFetch, PathsThatAdbEchoesNeverPassForItsTransferSummary) {
     DeviceBench bench;
     DeviceState state;
     state.deviceStorageRoot = "/sdcard/";
-    DeviceContext usb = bench.context(ConnectionUsb);
+    DeviceContext usb = bench.context(kConnectionUsb);
     EXPECT_FALSE(fetchFile(usb, state, "nuv-basic/source/bytes.bas", usb.homeDirectory));
     EXPECT_FALSE(bench.has("home/nuv-basic/source/bytes.bas"));
     bench.write("home/Bytes", "a file where the folder should be");
@@ -190,7 +191,7 @@ TEST(UsbCopy, CopiesMainProgramThenEntriesAndReports) {
                 {"0nuv-basic/data/", "0nuv-basic/databases/", "1nuv-basic/data/level one.txt",
                  "0nuv-basic/data/logo.png"},
                 [&] { analysed = true; }};
-    copyProjectFromDevice(bench.context(ConnectionUsb), state, job);
+    copyProjectFromDevice(bench.context(kConnectionUsb), state, job);
     EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
                                       {MsgCopyingFiles, 0},
                                       {MsgCopyFinished, 1},
@@ -202,9 +203,14 @@ TEST(UsbCopy, CopiesMainProgramThenEntriesAndReports) {
     EXPECT_TRUE(bench.has("home/nuv-basic/databases"));
     EXPECT_EQ(bench.read("home/nuv-basic/data/logo.png"),
               bench.read("device/storage/sdcard/nuv-basic/data/logo.png"));
-    auto calls = bench.adbCalls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 3].rfind("pull /sdcard/nuv-basic/source/demo.bas ", 0), 0u);
+    // The main program first, then the files in the order of the list.
+    std::vector<std::string> pulls;
+    for (const std::string& call : bench.adbCalls())
+        if (call.rfind("pull ", 0) == 0) pulls.push_back(call);
+    ASSERT_EQ(pulls.size(), 3u);
+    EXPECT_EQ(pulls[0].rfind("pull /sdcard/nuv-basic/source/demo.bas ", 0), 0u) << pulls[0];
+    EXPECT_EQ(pulls[1].rfind("pull /sdcard/nuv-basic/data/level one.txt ", 0), 0u) << pulls[1];
+    EXPECT_EQ(pulls[2].rfind("pull /sdcard/nuv-basic/data/logo.png ", 0), 0u) << pulls[2];
 }
 
 TEST(UsbCopy, FailuresEndTheCopyWithTheSingleOutcome) {
@@ -235,7 +241,7 @@ TEST(UsbCopy, FailuresEndTheCopyWithTheSingleOutcome) {
         DeviceBench bench(c.settings);
         DeviceState state;
         bool analysed = false;
-        copyProjectFromDevice(bench.context(ConnectionUsb), state,
+        copyProjectFromDevice(bench.context(kConnectionUsb), state,
                               CopyJob{c.mainProgram, c.entries, [&] { analysed = true; }});
         Posted posted = bench.posted();
         ASSERT_GE(posted.size(), 2u) << c.name;
@@ -262,7 +268,7 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
                 "/sdcard//..:\n"
                 "-rw-rw---- 1 root sdcard_rw   12 2024-03-01 10:15 evil.bat\n");
     DeviceState state;
-    DeviceContext usb = bench.context(ConnectionUsb);
+    DeviceContext usb = bench.context(kConnectionUsb);
     listDevice(usb, state);
     EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}));
     std::vector<std::string> entries;
@@ -270,7 +276,10 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
         entries.push_back("0" + f);
     entries.push_back("0../evil.bat");
     copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/demo.bas", entries, {}});
-    EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));
+    EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
+                                      {MsgCopyingFiles, 0},
+                                      {MsgCopyFinished, -1},
+                                      {MsgReleaseWorker, 0}}));
     EXPECT_FALSE(bench.has("evil.bat"));
 }
 
@@ -290,7 +299,7 @@ TEST(UsbInstall, OutcomesAndStatus) {
         DeviceBench bench(c.settings);
         bench.write("home/Demo.apk", "PK\x03\x04 not really an APK");
         DeviceState state;
-        installApk(bench.context(ConnectionUsb), state,
+        installApk(bench.context(kConnectionUsb), state,
                    InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
         EXPECT_EQ(bench.posted(), (Posted{{MsgInstallStarted, 0},
                                           {MsgInstallFinished, c.outcome},
@@ -313,9 +322,10 @@ TEST(UsbInstall, ThePackageFilesOwnNameNeverDecidesTheOutcome) {
         DeviceBench bench("install=INSTALL_FAILED_VERSION_DOWNGRADE");
         bench.write(apk, "PK\x03\x04 not really an APK");
         DeviceState state;
-        installApk(bench.context(ConnectionUsb), state,
+        installApk(bench.context(kConnectionUsb), state,
                    InstallJob{bench.path(apk), "com.acme.demo"});
-        EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)))
+        EXPECT_EQ(bench.posted(),
+                  (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 0}, {MsgReleaseWorker, 0}}))
             << apk;
         EXPECT_EQ(state.installStatus, "[INSTALL_FAILED_VERSION_DOWNGRADE]") << apk;
     }
@@ -331,14 +341,14 @@ TEST(UsbInstall, FailureTextIsTheBracketedCodeOrTheWholeOutput) {
 
 TEST(UsbLaunch, StartsThePackagesBasicActivity) {
     DeviceBench bench;
-    launchApp(bench.context(ConnectionUsb), "com.acme.demo");
+    launchApp(bench.context(kConnectionUsb), "com.acme.demo");
     auto calls = bench.adbCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "kill-server");
     EXPECT_EQ(calls[1], "shell am start -n com.acme.demo/com.acme.demo.Basic");
     EXPECT_EQ(bench.posted(), (Posted{{MsgReleaseWorker, 0}}));
     // A package name that could change the command line starts nothing.
-    launchApp(bench.context(ConnectionUsb), "com.acme.demo&calc");
+    launchApp(bench.context(kConnectionUsb), "com.acme.demo&calc");
     EXPECT_EQ(bench.adbCalls().size(), 3u);
 }
 

@@ -180,7 +180,7 @@ TEST(WifiDetection, GreetingGivesNameRootAndList) {
         Companion companion(bench.path("device"), bench.path("state"));
         ASSERT_TRUE(companion.ready());
         DeviceState state;
-        DeviceContext wifi = bench.context(ConnectionWifi);
+        DeviceContext wifi = bench.context(kConnectionWifi);
         EXPECT_EQ(detectDevice(wifi, state), "Acme falcon") << settings;
         listDevice(wifi, state);
         EXPECT_EQ(state.deviceStorageRoot, "/sdcard/") << settings;
@@ -208,10 +208,10 @@ TEST(WifiDetection, AGreetingLeftOpenFailsAfter500ms) {
 TEST(WifiDetection, NoReplyLinesMeansNoRoot) {
     DeviceState state;
     state.wifiReply = "";
-    listDevice(DeviceContext{"", "", ConnectionWifi}, state);
+    listDevice(DeviceContext{"", "", kConnectionWifi}, state);
     EXPECT_EQ(state.deviceStorageRoot, "");
     state.wifiReply = "/sdcard/\nnuv-basic/\nnuv-basic/\nnuv-basic/source/x.bas\n";
-    listDevice(DeviceContext{"", "", ConnectionWifi}, state);
+    listDevice(DeviceContext{"", "", kConnectionWifi}, state);
     EXPECT_EQ(state.deviceFiles,
               (std::vector<std::string>{"nuv-basic/", "nuv-basic/source/x.bas"}));
 }
@@ -223,7 +223,7 @@ TEST(WifiFetch, DownloadsANameWithBlanks) {
     ASSERT_TRUE(companion.ready());
     DeviceState state;
     state.deviceStorageRoot = "/sdcard/";
-    DeviceContext wifi = bench.context(ConnectionWifi);
+    DeviceContext wifi = bench.context(kConnectionWifi);
     EXPECT_TRUE(fetchFile(wifi, state, "nuv-basic/data/level one.txt", wifi.homeDirectory));
     EXPECT_EQ(bench.read("home/nuv-basic/data/level one.txt"),
               bench.read("device/storage/sdcard/nuv-basic/data/level one.txt"));
@@ -237,7 +237,7 @@ TEST(WifiFetch, AFailedDownloadWritesNoFile) {
     ASSERT_TRUE(companion.ready());
     DeviceState state;
     state.deviceStorageRoot = "/sdcard/";
-    DeviceContext wifi = bench.context(ConnectionWifi);
+    DeviceContext wifi = bench.context(kConnectionWifi);
     bench.write("home/nuv-basic/source/demo.bas", "local copy");
     EXPECT_FALSE(fetchFile(wifi, state, "nuv-basic/source/demo.bas", wifi.homeDirectory));
     EXPECT_FALSE(fetchFile(wifi, state, "nuv-basic/source/none.bas", wifi.homeDirectory));
@@ -265,14 +265,18 @@ TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
         Companion companion(bench.path("device"), bench.path("state"));
         ASSERT_TRUE(companion.ready());
         DeviceState state;
-        DeviceContext wifi = bench.context(ConnectionWifi);
+        DeviceContext wifi = bench.context(kConnectionWifi);
         state.deviceName = detectDevice(wifi, state);
         listDevice(wifi, state);
         EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}))
             << settings;
         copyProjectFromDevice(wifi, state,
                               CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}});
-        EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));
+        EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
+                                          {MsgCopyingFiles, 0},
+                                          {MsgCopyFinished, -1},
+                                          {MsgReleaseWorker, 0}}))
+            << settings;
         EXPECT_TRUE(bench.has("home/nuv-basic/source/demo.bas"));
         EXPECT_FALSE(bench.has("evil.bat"));
     }
@@ -288,7 +292,7 @@ TEST(WifiInstall, UploadOf2500Bytes) {
         apk[i] = static_cast<char>(i % 251);
     bench.write("home/Demo.apk", apk);
     DeviceState state;
-    installApk(bench.context(ConnectionWifi), state,
+    installApk(bench.context(kConnectionWifi), state,
                InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
     EXPECT_EQ(bench.posted(),
               (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 1}, {MsgReleaseWorker, 0}}));
@@ -306,9 +310,10 @@ TEST(WifiInstall, NoDeviceIsATransferError) {
     DeviceBench bench;
     bench.write("home/Demo.apk", "PK");
     DeviceState state;
-    installApk(bench.context(ConnectionWifi), state,
+    installApk(bench.context(kConnectionWifi), state,
                InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
-    EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)));
+    EXPECT_EQ(bench.posted(),
+              (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 0}, {MsgReleaseWorker, 0}}));
     EXPECT_EQ(state.installStatus, "Error during WiFi transfer");
 }
 

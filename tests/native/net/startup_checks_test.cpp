@@ -42,6 +42,7 @@ struct FakeWorld {
     std::string javaOutput = kJava8;
     std::string manifest; // what "apktool d" leaves behind
     bool toolsFolderReadOnly = false;
+    bool placingFails = false; // putting a file in place fails (a full disk)
     long long now = 100000;
 
     CheckServices services() {
@@ -109,10 +110,11 @@ struct FakeWorld {
             files[to] = files[from];
             return true;
         };
-        s.moveFile = [this](const std::string& from, const std::string& to) {
-            if (!files.count(from) || files.count(to)) return false;
+        s.replaceFile = [this](const std::string& from, const std::string& to) {
+            if (placingFails || !files.count(from)) return false;
+            if (toolsFolderReadOnly && to.rfind(std::string(kInstall) + "tools\\", 0) == 0)
+                return false;
             files[to] = files[from];
-            files.erase(from);
             return true;
         };
         s.makeFolder = [](const std::string&) { return true; };
@@ -287,6 +289,7 @@ TEST_F(StartupChecks, TruncatedDescriptorNeverStartsAnything) {
     world.answers = {1, 2};
     EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
     EXPECT_EQ(world.expectedSizes, std::vector<long long>{0});
+    ASSERT_FALSE(world.boxes.empty());
     EXPECT_EQ(world.boxes.back().first, "L5");
     EXPECT_TRUE(world.opened.empty());
 }
@@ -385,6 +388,22 @@ TEST_F(StartupChecks, BaseApkThatCannotBeReplacedShowsLabel8) {
     EXPECT_FALSE(world.files.count("C:\\Temp\\12-14-2026-09-35-07-Basic.apk"));
 }
 
+TEST_F(StartupChecks, BaseApkThatCannotBePutInPlaceKeepsTheOldOne) {
+    world.texts[kVersionPageUrl] = page("v01.90");
+    world.fileUrls["https://nuv.example.com/artifact/download/nuv-basic/android/v01.90/Basic.apk"] =
+        apkBytes("v01.90");
+    std::string shipped = world.files[apk()];
+    world.placingFails = true;
+    world.answers = {1, 1};
+    EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
+    EXPECT_EQ(world.files[apk()], shipped);
+    ASSERT_EQ(world.boxes.size(), 2u);
+    EXPECT_EQ(world.boxes[1], std::make_pair(std::string("L8"), 48u));
+    EXPECT_TRUE(world.recorded.empty());
+    EXPECT_EQ(context.nuvVersion, "v01.88.01");
+    EXPECT_FALSE(world.files.count("C:\\Temp\\12-14-2026-09-35-07-Basic.apk"));
+}
+
 TEST_F(StartupChecks, VersionPagesInAnotherFormOfferNothing) {
     for (const char* text : {"<html>maintenance</html>", "<div id=\"versions\"><a title=\"../x\">",
                              "<div id=\"versions\">"}) {
@@ -406,6 +425,7 @@ TEST_F(StartupChecks, HandReplacedBaseApkIsReadFromItsManifest) {
         world.commands.clear();
         EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
         const std::string folder = "C:\\Temp\\tansy-apk-12-14-2026-09-35-07\\";
+        ASSERT_FALSE(world.commands.empty()) << c.versionName;
         EXPECT_EQ(world.commands.back(), "apktool d Basic.apk @ " + folder);
         EXPECT_EQ(world.files[folder + "Basic.apk"], world.files[apk()]);
         ASSERT_EQ(world.recorded.size(), 1u) << c.versionName;

@@ -59,7 +59,7 @@ class ProjectFileTest : public ::testing::Test {
 
 TEST_F(ProjectFileTest, NewProjectHasItsDefaults) {
     Project p;
-    p.connectionKind = 3;
+    p.connectionKind = kConnectionUsb;
     p.projectFiles = std::vector<std::string>{"1x"};
     fillPattern(p.app, 1);
     fillPattern(p.console, 2);
@@ -115,7 +115,7 @@ TEST_F(ProjectFileTest, BothBlocksRoundTripByteForByte) {
     fillPattern(p.app, 3);
     fillPattern(p.console, 4);
     p.app.setText(ProjectApp::keystorePassword, "Secret_1$#");
-    p.connectionKind = 2;
+    p.connectionKind = kConnectionWifi;
     p.projectFiles = std::vector<std::string>{"0nuv-basic/source/game.bas", "1nuv-basic/data/",
                                               "1nuv-basic/data/a b.png", ""};
     ASSERT_TRUE(saveProject(p, folder.path("Game")));
@@ -295,7 +295,7 @@ TEST(ProjectPath, NuvIsAppendedUnlessPresentInAnyCase) {
 TEST_F(ProjectFileTest, CapitalExtensionNamesTheFileItself) {
     Project p;
     resetProject(p);
-    p.connectionKind = 3;
+    p.connectionKind = kConnectionUsb;
     ASSERT_TRUE(saveProject(p, folder.path("Big.NUV")));
     EXPECT_TRUE(folder.exists("Big.NUV"));
     EXPECT_FALSE(folder.exists("Big.NUV.nuv"));
@@ -311,7 +311,7 @@ TEST_F(ProjectFileTest, AFailedSaveKeepsTheOldFile) {
 
     // The temporary file cannot be created: a folder holds its name.
     std::filesystem::create_directory(folder.path("Game.nuv.tmp"));
-    p.connectionKind = 3;
+    p.connectionKind = kConnectionUsb;
     EXPECT_FALSE(saveProject(p, folder.path("Game.nuv")));
     EXPECT_EQ(folder.read("Game.nuv"), before);
 

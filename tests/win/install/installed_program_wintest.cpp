@@ -81,5 +81,39 @@ TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
     CloseHandle(pi.hProcess);
 }
 
+TEST(InstalledProgram, ClosedDuringTheSplashEndsAtOnceWithCodeZero) {
+    std::string dir = wintest::envValue("TANSY_INSTALL_DIR");
+    ASSERT_FALSE(dir.empty()) << "TANSY_INSTALL_DIR is not set: run these tests through ./dev test";
+    const std::string install = wintest::winPath(dir) + "\\";
+    test::LoopbackWeb::stopIfRunning();
+
+    std::string commandLine = "\"" + install + "TansyAPK.exe\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               install.c_str(), &si, &pi));
+    // The splash screen: the main window before its first screen's controls.
+    HWND main = nullptr;
+    DWORD start = GetTickCount();
+    while (!main && GetTickCount() - start < 30000) {
+        for (HWND w : visibleWindowsOf(pi.dwProcessId))
+            if (apptest::textOf(w).rfind("Tansy APK v2016-07-27", 0) == 0 && GetDlgItem(w, 1001) &&
+                !GetDlgItem(w, 1002))
+                main = w;
+        if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+    ASSERT_NE(main, nullptr) << "no splash screen";
+    // The checks keep the splash up for two seconds at least: they are running.
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
 } // namespace
 } // namespace tansy

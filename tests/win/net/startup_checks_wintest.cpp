@@ -273,6 +273,20 @@ TEST_F(ChecksOnWindows, BaseApkWithoutWriteRightsShowsTheAdvice) {
     EXPECT_TRUE(readText(apk()) == apkBytes("shipped"));
 }
 
+TEST_F(ChecksOnWindows, BaseApkThatCannotBeCopiedBesideTheOldOneLeavesItInPlace) {
+    web_->put(kVersionPage, "<div id=\"versions\"><a title=\"v01.90\">");
+    web_->put(kApk190, apkBytes("v01.90"));
+    // The new copy cannot be written beside the old one, as on a full disk.
+    const std::string beside = files::temporarySibling(apk());
+    ASSERT_TRUE(CreateDirectoryA(beside.c_str(), nullptr));
+    EXPECT_EQ(runChecks({1, 1}), ChecksOutcome::Passed);
+    RemoveDirectoryA(beside.c_str());
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("Run As Administrator"), std::string::npos) << boxes_[1].text;
+    EXPECT_TRUE(readText(apk()) == apkBytes("shipped"));
+    EXPECT_EQ(ini(), "");
+}
+
 TEST_F(ChecksOnWindows, HandReplacedBaseApkIsRecordedFromItsManifest) {
     files::writeWholeFile(apk(), apkBytes("dropped in by hand"));
     files::writeWholeFile(
