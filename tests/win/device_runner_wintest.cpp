@@ -94,7 +94,7 @@ TEST_F(WinRunner, AccentedFoldersAndValuesReachTheToolsUnchanged) {
     // What cmd prints is in the console's code page too.
     EXPECT_EQ(oemToAnsi(trimBlanks(runCaptured(CommandLine("cd"), folder))), folder);
 
-    DeviceContext usb{tools + "\\", folder + "\\Projets \xC9t\xE9\\", ConnectionUsb};
+    DeviceContext usb{tools + "\\", folder + "\\Projets \xC9t\xE9\\", kConnectionUsb};
     DeviceState state;
     EXPECT_EQ(detectDevice(usb, state), "Acme falcon");
     listDevice(usb, state);
