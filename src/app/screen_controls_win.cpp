@@ -4,7 +4,7 @@
 #include "app/main_window_state_win.h"
 #include "app/messages.h"
 #include "ui/picture_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <process.h>
 

@@ -12,7 +12,7 @@
 #include "common/text.h"
 #include "ui/button_captions.h"
 #include "ui/message_box_layout.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 namespace tansy {
 
