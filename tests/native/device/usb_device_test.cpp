@@ -1,3 +1,4 @@
+#include "app/device_events_posted.h"
 #include "device/device_access.h"
 #include "device_bench.h"
 
@@ -190,7 +191,7 @@ TEST(UsbCopy, CopiesMainProgramThenEntriesAndReports) {
                 {"0nuv-basic/data/", "0nuv-basic/databases/", "1nuv-basic/data/level one.txt",
                  "0nuv-basic/data/logo.png"},
                 [&] { analysed = true; }};
-    copyProjectFromDevice(bench.context(ConnectionUsb), state, job);
+    copyProjectFromDevice(bench.context(ConnectionUsb), state, job, postedDeviceEvents());
     EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
                                       {MsgCopyingFiles, 0},
                                       {MsgCopyFinished, 1},
@@ -236,7 +237,8 @@ TEST(UsbCopy, FailuresEndTheCopyWithTheSingleOutcome) {
         DeviceState state;
         bool analysed = false;
         copyProjectFromDevice(bench.context(ConnectionUsb), state,
-                              CopyJob{c.mainProgram, c.entries, [&] { analysed = true; }});
+                              CopyJob{c.mainProgram, c.entries, [&] { analysed = true; }},
+                              postedDeviceEvents());
         Posted posted = bench.posted();
         ASSERT_GE(posted.size(), 2u) << c.name;
         EXPECT_EQ(posted[posted.size() - 2],
@@ -269,7 +271,8 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
     for (const std::string& f : state.deviceFiles)
         entries.push_back("0" + f);
     entries.push_back("0../evil.bat");
-    copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/demo.bas", entries, {}});
+    copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/demo.bas", entries, {}},
+                          postedDeviceEvents());
     EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));
     EXPECT_FALSE(bench.has("evil.bat"));
 }
@@ -291,7 +294,7 @@ TEST(UsbInstall, OutcomesAndStatus) {
         bench.write("home/Demo.apk", "PK\x03\x04 not really an APK");
         DeviceState state;
         installApk(bench.context(ConnectionUsb), state,
-                   InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+                   InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"}, postedDeviceEvents());
         EXPECT_EQ(bench.posted(), (Posted{{MsgInstallStarted, 0},
                                           {MsgInstallFinished, c.outcome},
                                           {MsgReleaseWorker, 0}}))
@@ -314,7 +317,7 @@ TEST(UsbInstall, ThePackageFilesOwnNameNeverDecidesTheOutcome) {
         bench.write(apk, "PK\x03\x04 not really an APK");
         DeviceState state;
         installApk(bench.context(ConnectionUsb), state,
-                   InstallJob{bench.path(apk), "com.acme.demo"});
+                   InstallJob{bench.path(apk), "com.acme.demo"}, postedDeviceEvents());
         EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)))
             << apk;
         EXPECT_EQ(state.installStatus, "[INSTALL_FAILED_VERSION_DOWNGRADE]") << apk;
@@ -331,14 +334,14 @@ TEST(UsbInstall, FailureTextIsTheBracketedCodeOrTheWholeOutput) {
 
 TEST(UsbLaunch, StartsThePackagesBasicActivity) {
     DeviceBench bench;
-    launchApp(bench.context(ConnectionUsb), "com.acme.demo");
+    launchApp(bench.context(ConnectionUsb), "com.acme.demo", postedDeviceEvents());
     auto calls = bench.adbCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "kill-server");
     EXPECT_EQ(calls[1], "shell am start -n com.acme.demo/com.acme.demo.Basic");
     EXPECT_EQ(bench.posted(), (Posted{{MsgReleaseWorker, 0}}));
     // A package name that could change the command line starts nothing.
-    launchApp(bench.context(ConnectionUsb), "com.acme.demo&calc");
+    launchApp(bench.context(ConnectionUsb), "com.acme.demo&calc", postedDeviceEvents());
     EXPECT_EQ(bench.adbCalls().size(), 3u);
 }
 

@@ -1,4 +1,5 @@
 #include "companion.h"
+#include "app/device_events_posted.h"
 #include "device/device_access.h"
 #include "device/wifi_link.h"
 #include "device_bench.h"
@@ -271,7 +272,8 @@ TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
         EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}))
             << settings;
         copyProjectFromDevice(wifi, state,
-                              CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}});
+                              CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}},
+                              postedDeviceEvents());
         EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(-1)));
         EXPECT_TRUE(bench.has("home/nuv-basic/source/demo.bas"));
         EXPECT_FALSE(bench.has("evil.bat"));
@@ -289,7 +291,7 @@ TEST(WifiInstall, UploadOf2500Bytes) {
     bench.write("home/Demo.apk", apk);
     DeviceState state;
     installApk(bench.context(ConnectionWifi), state,
-               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"}, postedDeviceEvents());
     EXPECT_EQ(bench.posted(),
               (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 1}, {MsgReleaseWorker, 0}}));
     EXPECT_EQ(state.installStatus, "");
@@ -307,7 +309,7 @@ TEST(WifiInstall, NoDeviceIsATransferError) {
     bench.write("home/Demo.apk", "PK");
     DeviceState state;
     installApk(bench.context(ConnectionWifi), state,
-               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"}, postedDeviceEvents());
     EXPECT_EQ(bench.posted()[1], std::make_pair(unsigned(MsgInstallFinished), intptr_t(0)));
     EXPECT_EQ(state.installStatus, "Error during WiFi transfer");
 }
