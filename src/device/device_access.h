@@ -3,11 +3,8 @@
 // companion app) as the context's connection kind says.
 #pragma once
 
+#include "device/device_events.h"
 #include "device/device_state.h"
-
-namespace tansy {
-class DeviceEvents;
-}
 
 #include <functional>
 #include <string>
