@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Builds the project file fuzzer with clang's libFuzzer, AddressSanitizer and
-# UBSan. Not part of CI; see fuzz/README.md.
+# Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UBSan)
+# in OUT (default build/fuzz), and the generated seeds beside them.
+# See fuzz/README.md; ./dev fuzz builds and runs them.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$here/build/fuzz}
 mkdir -p "$out"
-clang++-14 -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$here/src" \
-  "$here/fuzz/load_project_fuzz.cpp" \
-  "$here/src/project/project_file.cpp" "$here/src/project/project.cpp" \
-  "$here/src/project/password_field.cpp" "$here/src/analysis/permissions.cpp" \
-  "$here/src/common/text.cpp" "$here/src/platform/files.cpp" \
-  "$here/src/platform/files_posix.cpp" "$here/src/platform/data_protection_posix.cpp" \
-  -o "$out/load_project_fuzz"
-echo "$out/load_project_fuzz"
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$here/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
+cmake --build "$out" -j "${TANSY_FUZZ_JOBS:-2}"
 
-# A few seeds: a project of each version, with and without a file list.
-seeds="$out/seeds"
+# The project file seeds are written here rather than kept as binary files:
+# a project of each version, with and without a file list.
+seeds="$out/seeds/load_project_fuzz"
 mkdir -p "$seeds"
 python3 - "$seeds" <<'PY'
 import os, struct, sys
@@ -41,4 +42,3 @@ for name, data in {
 }.items():
     open(os.path.join(out, name), 'wb').write(data)
 PY
-echo "seeds in $seeds"

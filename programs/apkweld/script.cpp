@@ -60,10 +60,28 @@ const std::map<std::string, Vocabulary> &vocabulary() {
 
 const std::vector<std::string> kValueTypes{"string", "bool", "array", "color", "integer"};
 
-int lineAt(const std::string &text, const char *base, const char *where) {
-    if (!where || where < base || where > base + text.size()) return 0;
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + (where - base), '\n'));
-}
+// Where each line starts, so that the line of any place in the script is
+// found by a search instead of by counting from the start every time (a
+// script lists thousands of files).
+class LineTable {
+  public:
+    LineTable(const std::string &text, const char *base) : base_(base), size_(text.size()) {
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') breaks_.push_back(i);
+    }
+    // The 1-based line of a place in the parsed buffer; 0 when outside it.
+    int lineAt(const char *where) const {
+        if (!where || where < base_ || where > base_ + size_) return 0;
+        const size_t offset = static_cast<size_t>(where - base_);
+        return 1 + static_cast<int>(std::lower_bound(breaks_.begin(), breaks_.end(), offset) -
+                                    breaks_.begin());
+    }
+
+  private:
+    const char *base_;
+    size_t size_;
+    std::vector<size_t> breaks_; // offsets of the line breaks, ascending
+};
 
 bool isBlank(const char *p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -75,12 +93,12 @@ std::string at(int line) { return " (line " + std::to_string(line) + ")"; }
 
 class Reader {
   public:
-    Reader(const std::string &pristine, const char *buffer) : text_(pristine), base_(buffer) {}
+    explicit Reader(const LineTable &lines) : lines_(lines) {}
 
     // Converts one element and its children, checking them; false on error.
     bool convert(rapidxml::xml_node<> *node, ScriptElement &out, std::string &error) {
         out.name.assign(node->name(), node->name_size());
-        out.line = lineAt(text_, base_, node->name());
+        out.line = lineAt(node->name());
         auto it = vocabulary().find(out.name);
         if (it == vocabulary().end()) {
             error = "Unknown element <" + out.name + ">" + at(out.line);
@@ -111,14 +129,14 @@ class Reader {
                 if (isBlank(c->value(), c->value_size())) continue;
                 const char *p = c->value();
                 while (isBlank(p, 1)) ++p;
-                error = "Unexpected text inside <" + out.name + ">" + at(lineAt(text_, base_, p));
+                error = "Unexpected text inside <" + out.name + ">" + at(lineAt(p));
                 return false;
             }
             if (c->type() != rapidxml::node_element) continue;
             std::string childName(c->name(), c->name_size());
             if (std::find(voc.children.begin(), voc.children.end(), childName) ==
                 voc.children.end()) {
-                int line = lineAt(text_, base_, c->name());
+                int line = lineAt(c->name());
                 if (!vocabulary().count(childName))
                     error = "Unknown element <" + childName + ">" + at(line);
                 else
@@ -149,8 +167,8 @@ class Reader {
     }
 
   private:
-    const std::string &text_;
-    const char *base_;
+    int lineAt(const char *where) const { return lines_.lineAt(where); }
+    const LineTable &lines_;
 };
 
 } // namespace
@@ -162,16 +180,17 @@ ScriptResult parseScript(const std::string &input) {
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
 
+    const LineTable lines(text, buffer.data());
     rapidxml::xml_document<> doc;
     try {
         doc.parse<rapidxml::parse_default>(buffer.data());
     } catch (const rapidxml::parse_error &e) {
         result.error = std::string("The build script is not valid XML: ") + e.what() +
-                       at(lineAt(text, buffer.data(), e.where<char>()));
+                       at(lines.lineAt(e.where<char>()));
         return result;
     }
 
-    Reader reader(text, buffer.data());
+    Reader reader(lines);
     bool haveBase = false;
     for (auto *node = doc.first_node(); node; node = node->next_sibling()) {
         if (node->type() == rapidxml::node_data && isBlank(node->value(), node->value_size()))

@@ -11,6 +11,7 @@
 #include "fixture_device.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr unsigned short kPort = 4643;
+// How much filler flood_greeting sends at most: more than a greeting may hold.
+constexpr size_t kFloodLimit = 96u * 1024 * 1024;
 
 struct Companion {
     fixture::Device device;
@@ -203,6 +206,19 @@ void serveConnection(Companion& c, Socket s) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return;
     }
+    if (c.device.setting("flood_greeting", "0") == "1") {
+        // A peer that never stops: the reply's first lines, then filler until
+        // the wizard hangs up, or past any sensible limit for one that does not.
+        const std::string filler(64 * 1024, 'z');
+        size_t sent = 0;
+        bool open = sendAll(s, greetingReply(c));
+        while (open && sent < kFloodLimit) {
+            open = sendAll(s, filler);
+            sent += filler.size();
+        }
+        c.note("flood " + std::to_string(sent) + (open ? " sent whole" : " cut off"));
+        return;
+    }
     sendAll(s, greetingReply(c));
 }
 
@@ -216,6 +232,9 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+#else
+    // A client that hangs up mid-reply ends a send, not this program.
+    signal(SIGPIPE, SIG_IGN);
 #endif
     Companion c;
     if (!c.device.load(argv[1])) {

@@ -64,15 +64,28 @@ const KeywordRow kStatementKeywords[] = {
 };
 
 // Every statement of the program starts a line afterwards. Colons inside
-// strings and comments split too: the search is a plain text search.
+// strings and comments split too: the search is a plain text search. Each
+// line after a break loses its leading tabs, then its leading blanks: a line
+// indented by a blank then a tab keeps that tab. The text before the first
+// break stays as it is. One pass, however deep the indentation.
 std::string normaliseStatements(std::string_view upperText) {
-    std::string text = replaceAll(upperText, "\r\n", "\n");
-    text = replaceAll(text, ":", "\n");
-    // Tabs go before blanks: a line indented by a blank then a tab keeps it.
-    while (text.find("\n\t") != std::string::npos)
-        text = replaceAll(text, "\n\t", "\n");
-    while (text.find("\n ") != std::string::npos)
-        text = replaceAll(text, "\n ", "\n");
+    std::string text;
+    text.reserve(upperText.size());
+    for (size_t i = 0; i < upperText.size(); ++i) {
+        char c = upperText[i];
+        if (c == '\r' && i + 1 < upperText.size() && upperText[i + 1] == '\n') continue;
+        if (c != '\n' && c != ':') {
+            text += c;
+            continue;
+        }
+        text += '\n';
+        size_t next = i + 1;
+        while (next < upperText.size() && upperText[next] == '\t')
+            ++next;
+        while (next < upperText.size() && upperText[next] == ' ')
+            ++next;
+        i = next - 1;
+    }
     return text;
 }
 

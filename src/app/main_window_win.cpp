@@ -12,7 +12,7 @@
 #include "screens/screens_win.h"
 #include "ui/markup.h"
 #include "ui/picture_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <utility>
 

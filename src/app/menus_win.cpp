@@ -1,6 +1,6 @@
 #include "app/menus_win.h"
 
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 namespace tansy {
 namespace {

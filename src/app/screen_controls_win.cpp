@@ -5,7 +5,7 @@
 #include "app/messages.h"
 #include "ui/picture_win.h"
 #include "ui/text_fit_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <process.h>
 

@@ -3,6 +3,7 @@
 // companion app) as the context's connection kind says.
 #pragma once
 
+#include "device/device_events.h"
 #include "device/device_state.h"
 
 #include <functional>
@@ -35,19 +36,22 @@ struct CopyJob {
     std::vector<std::string> projectFiles; // flag character + relative path
     std::function<void()> analyseMainProgram;
 };
-// The copy screen's worker: posts MsgDeviceFound, MsgCopyingFiles and
-// MsgCopyFinished (1 or -1), then MsgReleaseWorker.
-void copyProjectFromDevice(const DeviceContext& context, DeviceState& state, const CopyJob& job);
+// The copy screen's worker: reports deviceFound, copyingFiles once the device
+// and its storage root are known, copyFinished, then workerFinished.
+void copyProjectFromDevice(const DeviceContext& context, DeviceState& state, const CopyJob& job,
+                           DeviceEvents& events);
 
 //--- installing and launching
 struct InstallJob {
     std::string apkPath;
     std::string packageName;
 };
-// Posts MsgInstallStarted, then MsgInstallFinished (1 or 0) with the
-// explanation of a failure in installStatus, then MsgReleaseWorker.
-void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job);
-void launchApp(const DeviceContext& context, const std::string& packageName);
+// Reports installStarted, then installFinished with the explanation of a
+// failure in installStatus, then workerFinished.
+void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job,
+                DeviceEvents& events);
+// Reports workerFinished once the launch command has run.
+void launchApp(const DeviceContext& context, const std::string& packageName, DeviceEvents& events);
 // adb's bracketed failure code when present, otherwise the whole text.
 // Brackets inside the package's path (which adb repeats) are not a code.
 std::string installFailureText(const std::string& output, const std::string& apkPath = {});

@@ -1,7 +1,7 @@
-#include "app/messages.h"
 #include "common/text.h"
 #include "device/command_runner.h"
 #include "device/device_access.h"
+#include "device/device_events.h"
 #include "device/listing.h"
 #include "device/local_files.h"
 #include "device/wifi_link.h"
@@ -33,12 +33,13 @@ bool fetchOverWifi(DeviceState& state, const std::string& devicePath,
     return files::writeWholeFile(localFile, content);
 }
 
-bool copyEntries(const DeviceContext& context, DeviceState& state, const CopyJob& job) {
+bool copyEntries(const DeviceContext& context, DeviceState& state, const CopyJob& job,
+                 DeviceEvents& events) {
     if (state.deviceName.empty()) state.deviceName = detectDevice(context, state);
     if (state.deviceName.empty()) return false;
     if (state.deviceStorageRoot.empty()) findStorageRoot(context, state);
     if (state.deviceStorageRoot.empty()) return false;
-    postToMain(MsgCopyingFiles);
+    events.copyingFiles();
 
     if (!fetchFile(context, state, job.mainProgram, context.homeDirectory)) return false;
     for (const std::string& entry : job.projectFiles) {
@@ -77,12 +78,13 @@ bool fetchFile(const DeviceContext& context, DeviceState& state, const std::stri
     return false;
 }
 
-void copyProjectFromDevice(const DeviceContext& context, DeviceState& state, const CopyJob& job) {
-    postToMain(MsgDeviceFound);
-    bool copied = copyEntries(context, state, job);
-    postToMain(MsgCopyFinished, copied ? 1 : -1);
+void copyProjectFromDevice(const DeviceContext& context, DeviceState& state, const CopyJob& job,
+                           DeviceEvents& events) {
+    events.deviceFound();
+    bool copied = copyEntries(context, state, job, events);
+    events.copyFinished(copied);
     pumpWait(500);
-    postToMain(MsgReleaseWorker);
+    events.workerFinished();
 }
 
 } // namespace tansy

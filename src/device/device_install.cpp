@@ -1,7 +1,7 @@
-#include "app/messages.h"
 #include "common/text.h"
 #include "device/command_runner.h"
 #include "device/device_access.h"
+#include "device/device_events.h"
 #include "device/wifi_link.h"
 
 namespace tansy {
@@ -41,9 +41,10 @@ std::string installFailureText(const std::string& output, const std::string& apk
     return adbWords.substr(open, close - open + 1);
 }
 
-void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job) {
+void installApk(const DeviceContext& context, DeviceState& state, const InstallJob& job,
+                DeviceEvents& events) {
     state.installStatus = "installation in progress";
-    postToMain(MsgInstallStarted);
+    events.installStarted();
     std::string result;
     bool installed;
     if (context.connectionKind == kConnectionWifi) {
@@ -53,12 +54,12 @@ void installApk(const DeviceContext& context, DeviceState& state, const InstallJ
         installed = installOverUsb(context, state, job, result);
     }
     state.installStatus = result;
-    postToMain(MsgInstallFinished, installed ? 1 : 0);
+    events.installFinished(installed);
     pumpWait(500);
-    postToMain(MsgReleaseWorker);
+    events.workerFinished();
 }
 
-void launchApp(const DeviceContext& context, const std::string& packageName) {
+void launchApp(const DeviceContext& context, const std::string& packageName, DeviceEvents& events) {
     run("adb kill-server", "");
     pumpWait(500);
     runCaptured(CommandLine("adb shell am start -n ")
@@ -68,7 +69,7 @@ void launchApp(const DeviceContext& context, const std::string& packageName) {
                     .fixed(".Basic"),
                 context.toolsFolder);
     pumpWait(500);
-    postToMain(MsgReleaseWorker);
+    events.workerFinished();
 }
 
 } // namespace tansy

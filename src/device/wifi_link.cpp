@@ -48,7 +48,7 @@ uint32_t discoverDevice(DeviceState& state) {
     return state.lastDeviceAddress;
 }
 
-WifiReply receiveReply(net::TcpLink& link) {
+WifiReply receiveReply(net::TcpLink& link, size_t limit) {
     WifiReply reply;
     char buffer[1024];
     for (;;) {
@@ -58,6 +58,11 @@ WifiReply receiveReply(net::TcpLink& link) {
             return reply;
         }
         if (n < 0) return reply;
+        if (static_cast<size_t>(n) > limit - reply.text.size()) {
+            reply.text = std::string();
+            reply.tooLong = true;
+            return reply;
+        }
         reply.text.append(buffer, static_cast<size_t>(n));
     }
 }
@@ -78,23 +83,24 @@ std::string greetDevice(DeviceState& state) {
     auto link = openDeviceLink(address);
     if (!link) return {};
     if (!link->send(net::hostName() + "\r\n")) return {};
-    WifiReply reply = receiveReply(*link);
+    WifiReply reply = receiveReply(*link, kGreetingReplyLimit);
     link.reset();
     if (!reply.clean) return {};
     return splitGreetingReply(std::move(reply.text), state.wifiReply);
 }
 
-bool requestDownload(net::TcpLink& link, const std::string& devicePath, std::string& content) {
+bool requestDownload(net::TcpLink& link, const std::string& devicePath, std::string& content,
+                     size_t limit) {
     std::string request = "<<" + devicePath + "\r\n";
     content.clear();
     if (!link.send(request)) return false;
-    WifiReply reply = receiveReply(link);
+    WifiReply reply = receiveReply(link, limit);
     if (!reply.clean) return false;
     if (reply.text.empty()) {
         // The one repeated request; its send result does not matter, the
         // answer does.
         link.send(request);
-        reply = receiveReply(link);
+        reply = receiveReply(link, limit);
         if (!reply.clean) return false;
     }
     content = std::move(reply.text);

@@ -27,13 +27,23 @@ std::string formatAddress(uint32_t address);
 // the run (0 when none).
 uint32_t discoverDevice(DeviceState& state);
 
+// The most a reply may hold. Whoever answers the broadcast first is believed
+// to be the device, so a peer that never stops sending must not fill the
+// memory. A greeting carries the device's whole file list: a full listing of
+// a crowded storage stays far below its limit. A download is one file of the
+// app's resources.
+constexpr size_t kGreetingReplyLimit = 64u * 1024 * 1024;
+constexpr size_t kDownloadReplyLimit = 256u * 1024 * 1024;
+
 struct WifiReply {
     std::string text;
-    bool clean = false; // the device closed the connection
+    bool clean = false;   // the device closed the connection
+    bool tooLong = false; // it sent more than the limit: text is empty, not clean
 };
-// Accumulates received data until the device closes (clean) or nothing
-// arrives for 500 ms or an error occurs (not clean).
-WifiReply receiveReply(net::TcpLink& link);
+// Accumulates received data until the device closes (clean), nothing
+// arrives for 500 ms or an error occurs (not clean), or more than limit
+// bytes arrive (not clean, too long; reading stops there).
+WifiReply receiveReply(net::TcpLink& link, size_t limit);
 
 // The greeting: sends the host name, returns the reply's first line (the
 // device's display name) and keeps the rest in wifiReply. Empty on failure.
@@ -45,7 +55,8 @@ bool uploadOverWifi(DeviceState& state, const std::string& localFile);
 
 //--- the exchanges on an open connection, exposed for the tests
 std::string splitGreetingReply(std::string reply, std::string& rest);
-bool requestDownload(net::TcpLink& link, const std::string& devicePath, std::string& content);
+bool requestDownload(net::TcpLink& link, const std::string& devicePath, std::string& content,
+                     size_t limit = kDownloadReplyLimit);
 bool sendUpload(net::TcpLink& link, std::string_view content);
 
 } // namespace tansy

@@ -2,6 +2,7 @@
 // redirects).
 #include "net/http_client.h"
 
+#include "net/http_request.h"
 #include "net/temp_names.h"
 #include "platform/files.h"
 
@@ -45,8 +46,13 @@ bool downloadToFile(const std::string& url, const std::string& file) {
 std::string downloadToText(const std::string& url) {
     const std::string file = downloadTempFile(environmentValue("TEMP"), localTimeNow());
     if (!downloadToFile(url, file)) return {};
+    // The texts fetched this way (the update descriptor, the version page)
+    // are small; a file far larger is not one of them and is not read in.
     std::string bytes;
-    files::readWholeFile(file, bytes);
+    WIN32_FILE_ATTRIBUTE_DATA facts;
+    if (GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &facts) &&
+        facts.nFileSizeHigh == 0 && facts.nFileSizeLow <= kUnknownSizeResponseLimit)
+        files::readWholeFile(file, bytes);
     DeleteFileA(file.c_str());
     return bytes;
 }

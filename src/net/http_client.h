@@ -15,7 +15,8 @@ namespace tansy {
 double httpGet(const std::string& url, std::string& body, long long expectedSize);
 
 // The URL fetched by the system's URL downloader (HTTPS, redirects) into a
-// TEMP file that is read and deleted; empty text on any failure.
+// TEMP file that is read and deleted; empty text on any failure, and for a
+// file larger than kUnknownSizeResponseLimit (deleted unread).
 std::string downloadToText(const std::string& url);
 
 // The URL fetched by the system's URL downloader into file; false on failure.

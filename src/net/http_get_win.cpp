@@ -200,6 +200,7 @@ double httpGet(const std::string& url, std::string& body, long long expectedSize
 
     std::string response;
     long long received = 0;
+    const long long largest = httpResponseLimit(expectedSize);
     char chunk[kChunk];
     while (true) {
         int n = recv(connection.get(), chunk, static_cast<int>(sizeof chunk), 0);
@@ -208,6 +209,9 @@ double httpGet(const std::string& url, std::string& body, long long expectedSize
             body = response;
             return -1;
         }
+        // More than the answer can hold: whatever it is, it is not what was
+        // asked for, and it is not kept.
+        if (static_cast<long long>(response.size()) + n > largest) return -1;
         response.append(chunk, static_cast<size_t>(n));
         if (expectedSize > 0) {
             received += n;

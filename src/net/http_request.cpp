@@ -2,6 +2,8 @@
 
 #include "common/text.h"
 
+#include <algorithm>
+
 namespace tansy {
 
 std::string normaliseHttpUrl(std::string_view url) {
@@ -42,6 +44,11 @@ std::string cutResponseHeader(std::string_view response) {
     size_t blank = response.find("\r\n\r\n", server);
     if (blank == std::string_view::npos) return {};
     return std::string(response.substr(blank + 4));
+}
+
+long long httpResponseLimit(long long expectedSize) {
+    if (expectedSize <= 0) return kUnknownSizeResponseLimit;
+    return std::min(expectedSize, kLargestExpectedBody) + kResponseHeaderAllowance;
 }
 
 int progressPercent(long long received, long long expected) {

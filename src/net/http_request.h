@@ -28,6 +28,15 @@ std::vector<std::string> httpRequestLines(std::string_view normalisedUrl);
 // included; one with "Server:" but no blank line after it gives empty text.
 std::string cutResponseHeader(std::string_view response);
 
+// The most a whole response (header and body) may hold before the client
+// gives up on it: a peer that never stops sending must not fill the memory.
+// With a known size, that size (itself taken as at most kLargestExpectedBody)
+// plus kResponseHeaderAllowance; without one, kUnknownSizeResponseLimit.
+constexpr long long kResponseHeaderAllowance = 64 * 1024;
+constexpr long long kLargestExpectedBody = 64 * 1024 * 1024;
+constexpr long long kUnknownSizeResponseLimit = 16 * 1024 * 1024;
+long long httpResponseLimit(long long expectedSize);
+
 // floor(100 * received / expected), not clamped; 0 when expected is not positive.
 int progressPercent(long long received, long long expected);
 

@@ -13,6 +13,31 @@ constexpr unsigned kSuiteBlade = 0x400;
 // Windows 11 still reports 10.0; its builds start here.
 constexpr unsigned kFirstWindows11Build = 22000;
 
+// Every server since 2016 reports 10.0 too; only its build tells them apart.
+struct ServerRelease {
+    unsigned build;
+    const char* name;
+};
+constexpr ServerRelease kServerReleases[] = {
+    {14393, "Windows Server 2016"},
+    {17763, "Windows Server 2019"},
+    {20348, "Windows Server 2022"},
+    {26100, "Windows Server 2025"},
+};
+
+bool isServer10(const OsVersionFacts& f) {
+    return f.productType != kWorkstation && f.major == 10 && f.minor == 0;
+}
+
+// A build that is none of the releases (a preview, a semi-annual release, a
+// server newer than this program) is named by its number rather than by the
+// wrong year.
+std::string server10Name(unsigned build) {
+    for (const ServerRelease& r : kServerReleases)
+        if (r.build == build) return r.name;
+    return "Windows Server build " + std::to_string(build);
+}
+
 std::string ntName(const OsVersionFacts& f, int osBitness) {
     if (f.major <= 4)
         return "Microsoft Windows NT " + std::to_string(f.major) + "." + std::to_string(f.minor);
@@ -27,6 +52,7 @@ std::string ntName(const OsVersionFacts& f, int osBitness) {
     if (is(6, 1)) return "Windows 7";
     if (is(6, 2)) return "Windows 8";
     if (is(6, 3)) return "Windows 8.1";
+    if (isServer10(f)) return server10Name(f.build);
     if (is(10, 0)) return f.build >= kFirstWindows11Build ? "Windows 11" : "Windows 10";
     return {};
 }
@@ -43,6 +69,9 @@ std::string ntEdition(const OsVersionFacts& f) {
         if (suite(kSuiteBlade)) return "Web Edition ";
         return "Standard Edition ";
     }
+    // The server's name already says it is one, and the edition flags of
+    // these releases do not tell their editions apart reliably.
+    if (isServer10(f)) return "";
     if (f.major == 5 && f.minor == 0) {
         if (suite(kSuiteDatacenter)) return "Datacenter Server ";
         if (suite(kSuiteEnterprise)) return "Advanced Server ";
@@ -77,6 +106,8 @@ std::string osNameFor(const OsVersionFacts& facts, int osBitness) {
     }
 }
 
-int osBitnessFor(bool process64, bool wow64) { return process64 || wow64 ? 64 : 32; }
+int osBitnessFor(bool process64, bool wow64) {
+    return process64 || wow64 ? 64 : 32;
+}
 
 } // namespace tansy

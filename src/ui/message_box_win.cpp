@@ -13,7 +13,7 @@
 #include "ui/button_captions.h"
 #include "ui/message_box_layout.h"
 #include "ui/text_fit_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 namespace tansy {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/picture_state_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 namespace tansy {
 

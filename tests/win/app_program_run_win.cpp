@@ -3,7 +3,7 @@
 #include "app/main_window_win.h"
 #include "app/shipped_base_apk.h"
 #include "app/startup_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -91,6 +91,10 @@ TEST(DetectPermissions, OnlyStatementStartsCount) {
         // Tabs are taken off before blanks, so a tab after a blank stays.
         {"a = 1\n \tgps.open", {0}},
         {"a = 1\n\t \tgps.open", {0}},
+        {"a = 1 :\t\t gps.open", {0, 2, 3, 4, 5}},
+        {"a = 1\n\t\t\r\n  gps.open", {0, 2, 3, 4, 5}},
+        {"a = 1\n\t\n \tgps.open", {0}},
+        {"a = 1\r\r\n\tgps.open", {0, 2, 3, 4, 5}},
         {"% note: bt.open", {0, 9, 10}},
         {"", {0}},
         // No command detects rows 17 and 20; only the user sets them.
@@ -98,6 +102,16 @@ TEST(DetectPermissions, OnlyStatementStartsCount) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(rowsSet(permissionsNeededBy(c.program)), c.rows) << c.program;
+}
+
+TEST(DetectPermissions, DeepIndentationIsTakenOffWhole) {
+    // Long runs of tabs and blanks, as a generated or badly pasted program
+    // holds: the whole run goes, whatever its length.
+    std::string program = "a = 1\n" + std::string(20000, '\t') + std::string(20000, ' ') +
+                          "gps.open\n" + std::string(30000, ' ') + "vibrate p[], -1";
+    EXPECT_EQ(rowsSet(permissionsNeededBy(program)), (std::set<int>{0, 2, 3, 4, 5, 6}));
+    program = "a = 1\n" + std::string(20000, ' ') + "\tgps.open";
+    EXPECT_EQ(rowsSet(permissionsNeededBy(program)), (std::set<int>{0}));
 }
 
 TEST(DetectPermissions, ReadsTheProgramFileAndSetsTheAnalysedFlag) {

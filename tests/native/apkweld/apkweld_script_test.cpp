@@ -117,3 +117,23 @@ TEST(ApkweldScript, MalformedXmlNamesTheLine) {
 }
 
 } // namespace
+
+TEST(ApkweldScript, LongScriptsKeepTheirLineNumbers) {
+    // A script listing thousands of files: each element still knows its own
+    // line, and an error at the very end names the right one.
+    const int files = 20000;
+    std::string body;
+    for (int i = 0; i < files; ++i)
+        body += "\t<copy_file source=\"nuv-basic/data/f" + std::to_string(i) +
+                ".png\" target=\"assets/G/data/f" + std::to_string(i) + ".png\" />\r\n";
+    auto r = parseScript(script(body));
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.script.edits.size(), static_cast<size_t>(files));
+    for (int i : {0, 1, 4999, files - 1})
+        EXPECT_EQ(r.script.edits[static_cast<size_t>(i)].line, 6 + i) << i;
+
+    r = parseScript(script(body + "\t<unpack_everything />\r\n"));
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("(line " + std::to_string(6 + files) + ")"), std::string::npos)
+        << r.error;
+}

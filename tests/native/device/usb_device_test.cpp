@@ -1,3 +1,4 @@
+#include "app/device_events_posted.h"
 #include "device/device_access.h"
 #include "device_bench.h"
 
@@ -191,7 +192,7 @@ TEST(UsbCopy, CopiesMainProgramThenEntriesAndReports) {
                 {"0nuv-basic/data/", "0nuv-basic/databases/", "1nuv-basic/data/level one.txt",
                  "0nuv-basic/data/logo.png"},
                 [&] { analysed = true; }};
-    copyProjectFromDevice(bench.context(kConnectionUsb), state, job);
+    copyProjectFromDevice(bench.context(kConnectionUsb), state, job, postedDeviceEvents());
     EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
                                       {MsgCopyingFiles, 0},
                                       {MsgCopyFinished, 1},
@@ -242,7 +243,8 @@ TEST(UsbCopy, FailuresEndTheCopyWithTheSingleOutcome) {
         DeviceState state;
         bool analysed = false;
         copyProjectFromDevice(bench.context(kConnectionUsb), state,
-                              CopyJob{c.mainProgram, c.entries, [&] { analysed = true; }});
+                              CopyJob{c.mainProgram, c.entries, [&] { analysed = true; }},
+                              postedDeviceEvents());
         Posted posted = bench.posted();
         ASSERT_GE(posted.size(), 2u) << c.name;
         EXPECT_EQ(posted[posted.size() - 2],
@@ -275,7 +277,8 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
     for (const std::string& f : state.deviceFiles)
         entries.push_back("0" + f);
     entries.push_back("0../evil.bat");
-    copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/demo.bas", entries, {}});
+    copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/demo.bas", entries, {}},
+                          postedDeviceEvents());
     EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
                                       {MsgCopyingFiles, 0},
                                       {MsgCopyFinished, -1},
@@ -300,7 +303,7 @@ TEST(UsbInstall, OutcomesAndStatus) {
         bench.write("home/Demo.apk", "PK\x03\x04 not really an APK");
         DeviceState state;
         installApk(bench.context(kConnectionUsb), state,
-                   InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+                   InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"}, postedDeviceEvents());
         EXPECT_EQ(bench.posted(), (Posted{{MsgInstallStarted, 0},
                                           {MsgInstallFinished, c.outcome},
                                           {MsgReleaseWorker, 0}}))
@@ -323,7 +326,7 @@ TEST(UsbInstall, ThePackageFilesOwnNameNeverDecidesTheOutcome) {
         bench.write(apk, "PK\x03\x04 not really an APK");
         DeviceState state;
         installApk(bench.context(kConnectionUsb), state,
-                   InstallJob{bench.path(apk), "com.acme.demo"});
+                   InstallJob{bench.path(apk), "com.acme.demo"}, postedDeviceEvents());
         EXPECT_EQ(bench.posted(),
                   (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 0}, {MsgReleaseWorker, 0}}))
             << apk;
@@ -341,14 +344,14 @@ TEST(UsbInstall, FailureTextIsTheBracketedCodeOrTheWholeOutput) {
 
 TEST(UsbLaunch, StartsThePackagesBasicActivity) {
     DeviceBench bench;
-    launchApp(bench.context(kConnectionUsb), "com.acme.demo");
+    launchApp(bench.context(kConnectionUsb), "com.acme.demo", postedDeviceEvents());
     auto calls = bench.adbCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "kill-server");
     EXPECT_EQ(calls[1], "shell am start -n com.acme.demo/com.acme.demo.Basic");
     EXPECT_EQ(bench.posted(), (Posted{{MsgReleaseWorker, 0}}));
     // A package name that could change the command line starts nothing.
-    launchApp(bench.context(kConnectionUsb), "com.acme.demo&calc");
+    launchApp(bench.context(kConnectionUsb), "com.acme.demo&calc", postedDeviceEvents());
     EXPECT_EQ(bench.adbCalls().size(), 3u);
 }
 

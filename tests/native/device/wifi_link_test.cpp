@@ -1,4 +1,5 @@
 #include "companion.h"
+#include "app/device_events_posted.h"
 #include "device/device_access.h"
 #include "device/wifi_link.h"
 #include "device_bench.h"
@@ -69,12 +70,67 @@ TEST(WifiAddress, FormatAndBroadcastAddress) {
 
 TEST(WifiExchange, ReceiveReplyTellsACleanEndFromATimeOut) {
     ScriptedLink closed({"Acme", std::string(3000, 'x'), "<closed>"});
-    WifiReply r = receiveReply(closed);
+    WifiReply r = receiveReply(closed, kGreetingReplyLimit);
     EXPECT_TRUE(r.clean);
     EXPECT_EQ(r.text.size(), 3004u);
     ScriptedLink silent({"partial", "<silent>"});
-    r = receiveReply(silent);
+    r = receiveReply(silent, kGreetingReplyLimit);
     EXPECT_FALSE(r.clean);
+}
+
+// A peer that keeps sending: full buffers of filler until it has sent
+// `total` bytes (bounded, so that a reader without a limit still ends), then
+// a clean close.
+class FloodingLink : public net::TcpLink {
+  public:
+    explicit FloodingLink(size_t total) : left_(total) {}
+    bool send(std::string_view) override { return true; }
+    int receive(char* buffer, int size) override {
+        if (left_ == 0) return 0;
+        size_t n = std::min(left_, static_cast<size_t>(size));
+        std::memset(buffer, 'z', n);
+        left_ -= n;
+        sent += n;
+        return static_cast<int>(n);
+    }
+    size_t sent = 0;
+
+  private:
+    size_t left_;
+};
+
+TEST(WifiExchange, AReplyPastItsLimitIsCutOffAndDropped) {
+    struct Case {
+        size_t peerSends;
+        size_t limit;
+        bool clean;
+        size_t kept;
+    } cases[] = {
+        {10000, 10000, true, 10000}, // exactly the limit, then the close
+        {10001, 10000, false, 0},
+        {100u * 1024 * 1024, 10000, false, 0}, // a flood
+        {0, 10000, true, 0},
+    };
+    for (const Case& c : cases) {
+        FloodingLink link(c.peerSends);
+        WifiReply r = receiveReply(link, c.limit);
+        EXPECT_EQ(r.clean, c.clean) << c.peerSends;
+        EXPECT_EQ(r.tooLong, !c.clean) << c.peerSends;
+        EXPECT_EQ(r.text.size(), c.kept) << c.peerSends;
+        // Reading stops at the limit, not at the peer's end.
+        EXPECT_LE(link.sent, c.limit + 1024) << c.peerSends;
+    }
+}
+
+TEST(WifiExchange, ADownloadPastItsLimitFails) {
+    FloodingLink link(1024 * 1024);
+    std::string content = "stale";
+    EXPECT_FALSE(requestDownload(link, "/sdcard/big.bin", content, 64 * 1024));
+    EXPECT_EQ(content, "");
+    EXPECT_LE(link.sent, 65u * 1024);
+    FloodingLink fits(64 * 1024);
+    EXPECT_TRUE(requestDownload(fits, "/sdcard/big.bin", content, 64 * 1024));
+    EXPECT_EQ(content.size(), 64u * 1024);
 }
 
 TEST(WifiExchange, GreetingReplyIsCutAtItsFirstLine) {
@@ -205,6 +261,21 @@ TEST(WifiDetection, AGreetingLeftOpenFailsAfter500ms) {
     EXPECT_EQ(state.wifiReply, "");
 }
 
+TEST(WifiDetection, AGreetingThatNeverEndsFailsAtItsLimit) {
+    REQUIRE_PRIVATE_NETWORK();
+    // The stand-in sends the greeting's first lines, then filler until the
+    // wizard hangs up (or, for a wizard without a limit, well past it).
+    DeviceBench bench("flood_greeting=1");
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    DeviceState state;
+    state.wifiReply = "stale";
+    std::string name = greetDevice(state);
+    EXPECT_TRUE(name.empty()) << name.size();
+    // A failed greeting leaves the earlier reply alone.
+    EXPECT_TRUE(state.wifiReply == "stale") << state.wifiReply.size();
+}
+
 TEST(WifiDetection, NoReplyLinesMeansNoRoot) {
     DeviceState state;
     state.wifiReply = "";
@@ -271,7 +342,8 @@ TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
         EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}))
             << settings;
         copyProjectFromDevice(wifi, state,
-                              CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}});
+                              CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}},
+                              postedDeviceEvents());
         EXPECT_EQ(bench.posted(), (Posted{{MsgDeviceFound, 0},
                                           {MsgCopyingFiles, 0},
                                           {MsgCopyFinished, -1},
@@ -293,7 +365,7 @@ TEST(WifiInstall, UploadOf2500Bytes) {
     bench.write("home/Demo.apk", apk);
     DeviceState state;
     installApk(bench.context(kConnectionWifi), state,
-               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"}, postedDeviceEvents());
     EXPECT_EQ(bench.posted(),
               (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 1}, {MsgReleaseWorker, 0}}));
     EXPECT_EQ(state.installStatus, "");
@@ -311,7 +383,7 @@ TEST(WifiInstall, NoDeviceIsATransferError) {
     bench.write("home/Demo.apk", "PK");
     DeviceState state;
     installApk(bench.context(kConnectionWifi), state,
-               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"});
+               InstallJob{bench.path("home/Demo.apk"), "com.acme.demo"}, postedDeviceEvents());
     EXPECT_EQ(bench.posted(),
               (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 0}, {MsgReleaseWorker, 0}}));
     EXPECT_EQ(state.installStatus, "Error during WiFi transfer");

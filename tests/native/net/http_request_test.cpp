@@ -109,5 +109,22 @@ TEST(HttpProgress, PercentIsFloored) {
     EXPECT_EQ(progressPercent(10, -5), 0);
 }
 
+TEST(HttpResponse, LimitIsTheExpectedSizePlusRoomForTheHeader) {
+    struct Case {
+        long long expected;
+        long long limit;
+    } cases[] = {
+        {2000, 2000 + 64 * 1024},
+        {1, 1 + 64 * 1024},
+        {0, 16 * 1024 * 1024}, // size unknown
+        {-1, 16 * 1024 * 1024},
+        // A descriptor that promises an enormous updater does not open the gate.
+        {64LL * 1024 * 1024, 64LL * 1024 * 1024 + 64 * 1024},
+        {1LL << 40, 64LL * 1024 * 1024 + 64 * 1024},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(httpResponseLimit(c.expected), c.limit) << c.expected;
+}
+
 } // namespace
 } // namespace tansy

@@ -2,6 +2,7 @@
 // loopback (raw.example.com: a byte-level server; the others: nginx).
 #include "loopback_web.h"
 #include "net/http_client.h"
+#include "net/http_request.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,24 @@ TEST(HttpGet, ServerThatNeverAnswersFailsAfterTheReceiveLimit) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST(HttpGet, APeerThatNeverStopsSendingIsCutOffAtTheLimit) {
+    // The expected size of the updater, then no size at all: either way the
+    // client stops reading soon after the limit and keeps nothing.
+    for (long long expected : {2000LL, 0LL}) {
+        RawServer server(RawServer::Reply::NeverStops, "HTTP/1.0 200 OK\r\nServer: raw\r\n\r\n");
+        ASSERT_TRUE(server.listening());
+        std::string body = "stale";
+        EXPECT_EQ(httpGet("http://raw.example.com/NUV/tansy-apk/updater.x", body, expected), -1)
+            << expected;
+        EXPECT_EQ(body, "") << expected;
+        // What the server got out before the client hung up, allowing for
+        // what the sockets' buffers hold.
+        EXPECT_LT(server.fillerSent(),
+                  static_cast<size_t>(httpResponseLimit(expected)) + 8u * 1024 * 1024)
+            << expected;
+    }
+}
+
 TEST(HttpGet, NoServerOrUnknownHostFailsAtOnceWithNothingSent) {
     std::string body = "stale";
     EXPECT_EQ(httpGet("http://raw.example.com/none", body, 0), -1); // nothing listens
@@ -103,6 +122,11 @@ TEST(DownloadToText, FetchesOverHttpsAndLeavesNoTemporaryFile) {
     std::string missing = downloadToText("https://update.example.com/NUV/none.dat");
     EXPECT_TRUE(missing.empty() || missing[0] == '<') << missing;
     EXPECT_EQ(downloadToText("https://unknown.example.com/x"), "");
+
+    // A "descriptor" larger than any text the checks fetch is not read in.
+    web.put("NUV/tansy-apk/huge.dat", std::string(kUnknownSizeResponseLimit + 1, 'v'));
+    EXPECT_EQ(downloadToText("https://update.example.com/NUV/tansy-apk/huge.dat").size(), 0u);
+    web.remove("NUV/tansy-apk/huge.dat");
 
     char temp[MAX_PATH];
     GetEnvironmentVariableA("TEMP", temp, sizeof temp);

@@ -284,6 +284,20 @@ std::vector<std::string> RawServer::requests() {
     return requests_;
 }
 
+namespace {
+
+bool sendAll(SOCKET peer, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        int n = send(peer, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 DWORD WINAPI RawServer::serve(void* parameter) {
     auto* self = static_cast<RawServer*>(parameter);
     while (!self->stopping_) {
@@ -300,13 +314,14 @@ DWORD WINAPI RawServer::serve(void* parameter) {
             std::lock_guard<std::mutex> guard(self->lock_);
             self->requests_.push_back(request);
         }
-        if (self->mode_ == Reply::BytesThenClose) {
-            size_t sent = 0;
-            while (sent < self->reply_.size()) {
-                int n = send(peer, self->reply_.data() + sent,
-                             static_cast<int>(self->reply_.size() - sent), 0);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
+        if (self->mode_ == Reply::BytesThenClose || self->mode_ == Reply::NeverStops) {
+            bool open = sendAll(peer, self->reply_);
+            if (self->mode_ == Reply::NeverStops) {
+                const std::string filler(64 * 1024, 'z');
+                while (open && !self->stopping_ && self->fillerSent_ < kFillerLimit) {
+                    open = sendAll(peer, filler);
+                    if (open) self->fillerSent_ += filler.size();
+                }
             }
             Sleep(static_cast<DWORD>(self->holdMs_));
         } else {

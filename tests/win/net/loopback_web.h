@@ -61,7 +61,11 @@ class RawServer {
     enum class Reply {
         BytesThenClose, // send the reply, then close
         NeverAnswer,    // read the request and say nothing until stopped
+        NeverStops,     // send the reply, then filler until the client hangs up
     };
+    // How much filler NeverStops sends at most, so that a client that keeps
+    // reading still sees an end (and a test that fails does not fill the memory).
+    static constexpr size_t kFillerLimit = 48u * 1024 * 1024;
     // holdMs: how long the connection stays open after the reply.
     RawServer(Reply mode, std::string reply, int holdMs = 0);
     ~RawServer();
@@ -71,6 +75,8 @@ class RawServer {
     bool listening() const { return listener_ != INVALID_SOCKET; }
     // Requests received so far, each up to and including its blank line.
     std::vector<std::string> requests();
+    // Bytes of filler sent so far in NeverStops mode.
+    size_t fillerSent() const { return fillerSent_; }
 
   private:
     static DWORD WINAPI serve(void* self);
@@ -80,6 +86,7 @@ class RawServer {
     SOCKET listener_ = INVALID_SOCKET;
     HANDLE thread_ = nullptr;
     std::atomic<bool> stopping_{false};
+    std::atomic<size_t> fillerSent_{0};
     std::mutex lock_;
     std::vector<std::string> requests_;
 };

@@ -1,0 +1,27 @@
+#include "app/device_events_posted.h"
+
+#include "app/messages.h"
+
+namespace tansy {
+namespace {
+
+class PostedDeviceEvents : public DeviceEvents {
+  public:
+    void deviceFound() override { postToMain(MsgDeviceFound); }
+    void copyingFiles() override { postToMain(MsgCopyingFiles); }
+    void copyFinished(bool copied) override { postToMain(MsgCopyFinished, copied ? 1 : -1); }
+    void installStarted() override { postToMain(MsgInstallStarted); }
+    void installFinished(bool installed) override {
+        postToMain(MsgInstallFinished, installed ? 1 : 0);
+    }
+    void workerFinished() override { postToMain(MsgReleaseWorker); }
+};
+
+} // namespace
+
+DeviceEvents& postedDeviceEvents() {
+    static PostedDeviceEvents events;
+    return events;
+}
+
+} // namespace tansy
