@@ -53,7 +53,7 @@ constexpr int kNameStripHeight = 13;
 constexpr int kFontOffsetLimit = 5;
 
 // Not translated: it names the program's web site.
-constexpr char kDonationText[] = "Like Tansy APK? Support it with a donation on our web site";
+constexpr char kDonationText[] = "Support Tansy APK with a donation";
 
 struct ListedProject {
     std::string file;    // name in the home directory
@@ -233,7 +233,7 @@ void addHomeLine() {
     const std::string& home = settings().homeDirectory;
     addLabel(labelOr(6, "Home directory:"), 8, 10, 590, 13, fonts.regular);
     addLabel(home.empty() ? home : home.substr(0, home.size() - 1), 8, 10, 528, 13, fonts.link,
-             kLinkBlue, SS_NOTIFY);
+             kLinkBlue, SS_NOTIFY | SS_PATHELLIPSIS);
     markClickable(kHomeLink);
     layOutHomeLine();
 }
