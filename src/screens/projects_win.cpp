@@ -20,6 +20,7 @@
 #include "ui/wide_text_win.h"
 
 #include <algorithm>
+#include <map>
 
 namespace tansy {
 namespace {
@@ -66,6 +67,8 @@ struct ListedProject {
 struct ProjectsState {
     std::vector<ListedProject> projects;
     int marqueeDirection = 0; // 0 moving left, 1 moving right; shared by all tiles
+    // Icon files of this build, each decoded once and kept at tile size.
+    std::map<std::string, GdiplusImage> icons;
 };
 ProjectsState gState;
 int gBuildAction = kBuildWizard;
@@ -160,11 +163,16 @@ void drawName(HWND tile, const ListedProject& p, int x) {
 void drawProjectTile(HWND tile, ListedProject& p, const std::string& iconPath) {
     clearPicture(tile, kWhite);
     drawTileSquare(tile);
-    if (iconPath.empty() || !files::fileExists(iconPath)) {
-        drawBitmapResource(tile, "ICO72", 0, 0, kTileSize, kTileSize);
-    } else {
-        drawImageFile(tile, iconPath, 0, 0, kTileSize, kTileSize, "ICO72");
+    const GdiplusImage* icon = nullptr;
+    if (!iconPath.empty() && files::fileExists(iconPath)) {
+        auto found = gState.icons.find(iconPath);
+        if (found == gState.icons.end())
+            found = gState.icons.emplace(iconPath, loadImageScaled(iconPath, kTileSize, kTileSize))
+                        .first;
+        icon = &found->second;
     }
+    if (!icon || !graphicsOnPicture(tile).drawImage(*icon, 0, 0, kTileSize, kTileSize))
+        drawBitmapResource(tile, "ICO72", 0, 0, kTileSize, kTileSize);
     p.nameWidth = textSize(tile, p.appName, mainFonts().regular).cx;
     if (p.nameWidth <= kTileSize) {
         p.marqueeOffset = kNameFits;
@@ -387,6 +395,7 @@ void showProjectsScreen() {
     markClickable(kNewProject);
     drawNewProjectTile();
     addTiles();
+    gState.icons.clear();
     // Loading the tiles left the last project in the globals.
     resetKeepingConnection();
     addCrosses();

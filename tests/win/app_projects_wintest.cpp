@@ -462,6 +462,51 @@ TEST_F(ProjectsScreen, LongNameSwingsWhileHoveredAndComesBackOnLeave) {
     EXPECT_EQ(animationState().activeTimer, 0u);
 }
 
+// A solid red PNG of size x size.
+bool writeRedPng(const std::string& path, int size) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size),
+                                 0xFFFF0000u);
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(size, size, size * 4, PixelFormat32bppARGB,
+                                                       reinterpret_cast<BYTE*>(pixels.data()),
+                                                       &bitmap) != Gdiplus::Ok)
+        return false;
+    const CLSID png = {
+        0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    std::wstring wide(path.begin(), path.end());
+    bool ok = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, wide.c_str(), &png, nullptr) ==
+              Gdiplus::Ok;
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    return ok;
+}
+
+// The project's icon at 72 x 72; a missing or unreadable one gives the
+// built-in icon.
+TEST_F(ProjectsScreen, TileShowsTheProjectIconOrTheBuiltInOne) {
+    startImaging();
+    ASSERT_TRUE(writeRedPng(home + "red.png", 300));
+    writeFile(home + "broken.png", "not an image");
+    writeProject(home, "red", "Red", 4, home + "red.png");
+    writeProject(home, "missing", "Missing", 3, home + "nothere.png");
+    writeProject(home, "broken", "Broken", 2, home + "broken.png");
+    writeProject(home, "plain", "Plain", 1);
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(kProjects, kLastControl));
+    HWND red = run.control(1002);
+    EXPECT_EQ(picturePixel(red, 36, 36), RGB(255, 0, 0));
+    EXPECT_EQ(picturePixel(red, 71, 71), RGB(255, 0, 0));
+    COLORREF builtIn = picturePixel(run.control(1005), 36, 36);
+    EXPECT_NE(builtIn, RGB(255, 0, 0));
+    for (int id : {1003, 1004})
+        for (POINT p : {POINT{36, 36}, POINT{20, 50}, POINT{60, 10}})
+            EXPECT_EQ(picturePixel(run.control(id), p.x, p.y),
+                      picturePixel(run.control(1005), p.x, p.y))
+                << id;
+    // The icon file is free again once the screen is built.
+    EXPECT_TRUE(DeleteFileA((home + "red.png").c_str()));
+    saveShot(run.window(), "projects_icons");
+}
+
 // A right click on a tile reaches the tile's menu through the context menu
 // message the window system sends.
 TEST_F(ProjectsScreen, ContextMenuOnATileOpensItsMenu) {
