@@ -7,6 +7,7 @@
 #include "app/relabel.h"
 #include "app/settings.h"
 #include "platform/shell_seam_win.h"
+#include "screens/screens_win.h"
 
 namespace tansy {
 
@@ -37,6 +38,7 @@ void relabelScreen() {
         std::string text = relabelText(context, i);
         if (!text.empty()) setControlText(kLanguageButtonId + i, text);
     }
+    if (state.currentScreen == kScreenProjects) relabelProjectsScreen();
 }
 
 } // namespace tansy

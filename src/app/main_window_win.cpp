@@ -2,6 +2,7 @@
 // dispatches each message to its handler.
 #include "app/main_window_win.h"
 
+#include "app/animations_win.h"
 #include "app/clickable_ids.h"
 #include "app/install_layout.h"
 #include "app/main_window_state_win.h"
@@ -149,7 +150,8 @@ INT_PTR onColour(HDC dc, HWND control) {
 }
 
 INT_PTR onSetCursor(HWND window, HWND under) {
-    int id = GetDlgCtrlID(under);
+    if (mainState().currentScreen == kScreenProjects) onTileHover(under);
+    int id = under == window ? 0 : GetDlgCtrlID(under);
     const wchar_t* cursor = nullptr;
     if (id == kLanguageButtonId) {
         cursor = MAKEINTRESOURCEW(32651); // IDC_HELP
@@ -165,6 +167,21 @@ INT_PTR onSetCursor(HWND window, HWND under) {
 INT_PTR onCommand(int id, int code) {
     if (id == kLanguageButtonId) chooseLanguage();
     onScreenCommand(mainState().currentScreen, id, code);
+    return TRUE;
+}
+
+// A right click on a project tile opens its menu.
+INT_PTR onContextMenu(HWND window, HWND under) {
+    if (mainState().currentScreen != kScreenProjects || under == window) return FALSE;
+    int tile = GetDlgCtrlID(under) - 1001;
+    if (tile < 1 || tile > projectTileCount()) return FALSE;
+    animationState().hoveredTile = tile;
+    onProjectsCommand(1001 + tile, 2);
+    return TRUE;
+}
+
+INT_PTR onTimer(UINT_PTR timer) {
+    onAnimationTick(timer);
     return TRUE;
 }
 
@@ -191,10 +208,18 @@ INT_PTR onReleaseWorker() {
 
 INT_PTR onDestroy() {
     releaseHandle(mainState().workerThread);
+    stopAnimationTimer();
     return FALSE;
 }
 
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The about screen's coloured tabs and rich labels see their messages first.
+    INT_PTR handled = 0;
+    if (mainState().currentScreen == kScreenAbout &&
+        onAboutMessage(message, wParam, lParam, &handled)) {
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, handled);
+        return TRUE;
+    }
     switch (message) {
     case WM_INITDIALOG:
         return onInitDialog(window);
@@ -211,6 +236,10 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return onSetCursor(window, reinterpret_cast<HWND>(wParam));
     case WM_COMMAND:
         return onCommand(LOWORD(wParam), HIWORD(wParam));
+    case WM_CONTEXTMENU:
+        return onContextMenu(window, reinterpret_cast<HWND>(wParam));
+    case WM_TIMER:
+        return onTimer(wParam);
     case WM_DESTROY:
         return onDestroy();
     case MsgChecksDone:

@@ -79,6 +79,9 @@ HWND addPicture(int x, int y, int width, int height, DWORD extraStyle = 0);
 // Puts a new label in the place of control id, keeping its id.
 HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int height, HFONT font,
                   COLORREF textColour, DWORD extraStyle = 0);
+// Takes the next control id for a control the screen creates itself
+// (destroyed with the screen like the others).
+int reserveControlId();
 // Adds "<id>" to clickableIds unless it is there already.
 void markClickable(int id);
 

@@ -37,6 +37,49 @@ void buildProjectMenu() {
     replace(gProjectMenu, menu);
 }
 
+namespace {
+// Item 3 is a submenu, found by its position rather than by a number.
+constexpr UINT kInstallPosition = 2;
+
+void setCaption(UINT item, UINT how, const std::string& caption) {
+    if (caption.empty()) return;
+    std::wstring text = toWide(caption);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = text.data();
+    SetMenuItemInfoW(gProjectMenu, item, how == MF_BYPOSITION, &info);
+}
+} // namespace
+
+void setProjectMenuCaptions(const std::string& build, const std::string& modify,
+                            const std::string& install) {
+    setCaption(1, MF_BYCOMMAND, build);
+    setCaption(2, MF_BYCOMMAND, modify);
+    setCaption(kInstallPosition, MF_BYPOSITION, install);
+}
+
+void enableProjectInstall(bool enabled) {
+    EnableMenuItem(gProjectMenu, kInstallPosition,
+                   MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool projectInstallEnabled() {
+    UINT state = GetMenuState(gProjectMenu, kInstallPosition, MF_BYPOSITION);
+    return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+std::string projectMenuCaption(int item) {
+    wchar_t text[128] = {};
+    if (item == 3) {
+        GetMenuStringW(gProjectMenu, kInstallPosition, text, 128, MF_BYPOSITION);
+    } else {
+        GetMenuStringW(gProjectMenu, static_cast<UINT>(item), text, 128, MF_BYCOMMAND);
+    }
+    std::wstring w(text);
+    return utf16ToAnsi(std::u16string(w.begin(), w.end()));
+}
+
 HMENU languageMenu() {
     return gLanguageMenu;
 }

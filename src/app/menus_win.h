@@ -15,6 +15,15 @@ void buildLanguageMenu(const std::string& testCaption);
 // and 5 "USB".
 void buildProjectMenu();
 
+// Items 1 to 3 of the project menu get new captions (item 3 keeps its
+// submenu); an empty caption leaves its item as it is.
+void setProjectMenuCaptions(const std::string& build, const std::string& modify,
+                            const std::string& install);
+// Item 3 (install, with its submenu) enabled or greyed.
+void enableProjectInstall(bool enabled);
+bool projectInstallEnabled();
+std::string projectMenuCaption(int item); // items 1 to 3, ANSI
+
 HMENU languageMenu();
 HMENU projectMenu();
 

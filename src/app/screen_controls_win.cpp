@@ -106,6 +106,10 @@ HWND replaceLabel(int id, const std::string& text, int x, int y, int width, int 
     return label;
 }
 
+int reserveControlId() {
+    return kLanguageButtonId + ++mainState().controlCount;
+}
+
 void markClickable(int id) {
     addClickableId(mainState().clickableIds, id);
 }

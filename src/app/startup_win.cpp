@@ -45,8 +45,8 @@ int runProgram(const StartupOptions& options) {
     files::createFolders(layout.settingsFolder + "system\\framework\\");
 
     // Tools started by bare name are found in our tools folder first.
-    SetEnvironmentVariableA(
-        "PATH", (layout.installFolder + "tools;" + environmentValue("PATH")).c_str());
+    SetEnvironmentVariableA("PATH",
+                            (layout.installFolder + "tools;" + environmentValue("PATH")).c_str());
 
     LanguagePack& pack = languagePack();
     pack = LanguagePack();
@@ -64,6 +64,10 @@ int runProgram(const StartupOptions& options) {
 
     checkLanguageItem(settleStartupLanguage(s, pack), true);
     applyStartSettings(s, options.shippedChecksum, layout.installFolder);
+    // The project menu speaks the chosen language from the start.
+    std::string projectsText = screenTextIn(pack.languageText, 2);
+    setProjectMenuCaptions(labelTextIn(projectsText, 11), labelTextIn(projectsText, 12),
+                           labelTextIn(projectsText, 13));
 
     mainWindowRecreated() = false;
     createMainWindow(productCaption(s.nuvVersion), kMainClientWidth, kMainClientHeight);

@@ -27,6 +27,8 @@ inline constexpr char kDownloadSite[] = "www.example.com/tansy-apk";
 inline constexpr char kJavaDownloadPage[] = "https://java.example.com/download/";
 inline constexpr char kProgramWebPage[] = "https://www.example.com/tansy-apk/";
 inline constexpr char kDonationPage[] = "https://www.example.com/tansy-apk/donate";
+inline constexpr char kLicencesPage[] = "https://www.example.com/tansy-apk/licenses/";
+inline constexpr char kSourcePage[] = "https://www.example.com/tansy-apk/source/";
 inline constexpr char kCompanionStorePage[] = "https://store.example.com/apps/tansy-companion";
 
 } // namespace tansy

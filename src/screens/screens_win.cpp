@@ -13,6 +13,7 @@ void onScreenCommand(int screen, int id, int code) {
     static const Route kRoutes[] = {
         {kScreenFirstRun, onFirstRunCommand},
         {kScreenProjects, onProjectsCommand},
+        {kScreenAbout, onAboutCommand},
     };
     for (const Route& r : kRoutes) {
         if (r.screen == screen) r.handler(id, code);

@@ -4,6 +4,11 @@
 // command while the screen is shown.
 #pragma once
 
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
 namespace tansy {
 
 //--- screen 1: first run, choose the home directory (first_run_win.cpp)
@@ -16,8 +21,70 @@ void onFirstRunCommand(int id, int code);
 int checkHomeWritable();
 
 //--- screen 2: projects (projects_win.cpp)
+// 1001 new-project tile, 1002-1018 project or empty tiles, 1019-1035 their
+// delete crosses, 1036 "Home directory:", 1037 the home directory (opens it),
+// 1038 Change, 1039 font smaller, 1040 font larger, 1041 donation link,
+// 1042 About. Codes: 0 click, 1 double click, 2 right click; on a tile 1423
+// puts the name marquee back and 1424 moves it one step.
 void showProjectsScreen();
 void onProjectsCommand(int id, int code);
+// Number of project tiles shown (0 to 17).
+int projectTileCount();
+// True when project tile n (1-based) holds a name wider than its tile.
+bool projectTileScrolls(int n);
+// Redraws the tiles that show language texts (the new-project tile and the
+// empty tiles), gives the project menu its captions and lays the home line
+// out again; after a language change.
+void relabelProjectsScreen();
+
+// What the build-result screen does when it opens, set by the projects
+// screen (0 whenever it is built).
+enum BuildAction : int {
+    kBuildWizard = 0,     // new project or modify: build, Previous leads to the details
+    kBuildFromMenu = 1,   // build from the project menu
+    kInstallOverWifi = 2, // install over WiFi
+    kInstallOverUsb = 3,  // install over USB
+};
+int& buildAction();
+
+//--- screen 3: connection (connection_win.cpp)
+void showConnectionScreen();
+// The files found in a folder of the computer (home-relative paths).
+std::vector<std::string>& localFiles();
+// True when the files of that connection kind (1 computer folder: the local
+// files; otherwise the device's) have been listed.
+bool sourcesListed(int connectionKind);
+
+//--- screen 4: program and resource selection
+void showSelectionScreen();
+
+//--- screen 8: build result
+void showResultScreen();
+
+//--- screen 9: about (about_win.cpp)
+// 1001 the coloured tabs, 1002 Back; on the pages 1010 the donation picture,
+// 1011 the author's note, 1020 changelog, 1030 thanks, 1040 components,
+// 1050 licence.
+void showAboutScreen();
+void onAboutCommand(int id, int code);
+// While screen 9 is shown: WM_DRAWITEM and WM_NOTIFY for the coloured tabs
+// and link notifications for the rich labels; true when handled (result in
+// *result).
+bool onAboutMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+// The about screen's tabs while it is shown (0 otherwise).
+class ColorTabs* aboutTabs();
+
+//--- the read-me window (readme_win.cpp)
+// Opens the help for the current connection kind in a window of its own,
+// run by a thread of its own; returns at once.
+void showReadMe();
+// The read-me's title and markup text for a connection kind, as the window
+// shows them.
+struct ReadMeText {
+    std::string title;
+    std::string markup;
+};
+ReadMeText readMeText(int connectionKind);
 
 // Passes a command to the handler of the screen shown; the splash screen
 // (and a screen without a handler) ignores it.

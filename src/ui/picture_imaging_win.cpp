@@ -177,9 +177,33 @@ PictureGraphics graphicsForPicture(HWND dialog, int controlId) {
     return graphicsOnPicture(nullptr);
 }
 
+GdiplusImage loadImageScaled(const std::string& path, int width, int height) {
+    std::wstring wide = toWide(path);
+    if (!startImaging() || wide.empty() || width <= 0 || height <= 0) return {};
+    Gdiplus::GpImage* image = nullptr;
+    if (gp::GdipLoadImageFromFile(wide.c_str(), &image) != Gdiplus::Ok || !image) return {};
+    // The file stays open only while the source image lives, that is here.
+    GdiplusImage source(image);
+    Gdiplus::GpBitmap* scaled = nullptr;
+    if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &scaled) !=
+        Gdiplus::Ok)
+        return {};
+    GdiplusImage result(scaled);
+    Gdiplus::GpGraphics* graphics = nullptr;
+    if (gp::GdipGetImageGraphicsContext(scaled, &graphics) != Gdiplus::Ok) return {};
+    gp::GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeHighQualityBicubic);
+    gp::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeHalf);
+    Gdiplus::GpStatus drawn = gp::GdipDrawImageRectI(graphics, source.get(), 0, 0, width, height);
+    gp::GdipDeleteGraphics(graphics);
+    if (drawn != Gdiplus::Ok) return {};
+    return result;
+}
+
 bool drawImageFile(HWND picture, const std::string& path, int x, int y, int width, int height,
                    const std::string& fallback) {
-    GdiplusImage image = loadImageFile(path);
+    // Scaled straight from the file: a full-size copy of a large image
+    // would cost more than the decoding itself.
+    GdiplusImage image = loadImageScaled(path, width, height);
     if (image && graphicsOnPicture(picture).drawImage(image, x, y, width, height)) return true;
     drawBitmapResource(picture, fallback, x, y, width, height);
     return false;

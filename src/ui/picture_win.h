@@ -51,6 +51,10 @@ class GdiplusImage {
 // is missing, unreadable or of no known format. path is ANSI.
 GdiplusImage loadImageFile(const std::string& path);
 
+// Loads an image file and returns it scaled to width x height (the file is
+// closed again at once); no image when it does not load.
+GdiplusImage loadImageScaled(const std::string& path, int width, int height);
+
 // Writes the raw data resource name to TEMP\programName\name.jpg (creating
 // the folder, replacing an old file) and loads it. An empty programName
 // means the program file's name without extension. No image when the

@@ -25,7 +25,7 @@ TEST(ApkweldWin, ExtraEnvironmentReachesOnlyTheChild) {
     std::string streamed;
     ProcessResult r = runProcess({"cmd.exe", {"/c", "echo [%APKWELD_SIGN_PASSWORD%]"}},
                                  {{kSignPasswordVariable, "pa ss"}},
-                                 [&](const std::string &piece) { streamed += piece; });
+                                 [&](const std::string& piece) { streamed += piece; });
     EXPECT_EQ(r.output, "[pa ss]\r\n");
     EXPECT_EQ(streamed, r.output);
     EXPECT_EQ(GetEnvironmentVariableA(kSignPasswordVariable, nullptr, 0), 0u);
@@ -48,9 +48,11 @@ TEST(ApkweldWin, ToolReportsABadScriptInThreeParts) {
     fs::path dir = temporaryFolder() / "apkweld_tool_test";
     fs::remove_all(dir);
     fs::create_directories(dir / "temp");
-    writeFile(dir / "Bad.xml", "<use_base_apk source=\"a\" target=\"b.apk\">\r\n<copy_file source=\"x\" <\r\n");
+    writeFile(dir / "Bad.xml",
+              "<use_base_apk source=\"a\" target=\"b.apk\">\r\n<copy_file source=\"x\" <\r\n");
     SetEnvironmentVariableW(L"TEMP", (dir / "temp").wstring().c_str());
-    ProcessResult r = runProcess({"programs\\apkweld\\apkweld.exe", {(dir / "Bad.xml").string()}}, {}, {});
+    ProcessResult r =
+        runProcess({"programs\\apkweld\\apkweld.exe", {(dir / "Bad.xml").string()}}, {}, {});
     SetEnvironmentVariableW(L"TEMP", temporaryFolder().wstring().c_str());
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 1);
@@ -60,7 +62,7 @@ TEST(ApkweldWin, ToolReportsABadScriptInThreeParts) {
     EXPECT_EQ(r.output.substr(a + 1, b - a - 1), "Step failed: reading the build script\r");
     EXPECT_EQ(r.output.compare(b + 1, 35, "The build script is not valid XML: "), 0) << r.output;
     int folders = 0;
-    for (const auto &e : fs::directory_iterator(dir / "temp"))
+    for (const auto& e : fs::directory_iterator(dir / "temp"))
         folders += e.path().extension() == ".apkweld";
     EXPECT_EQ(folders, 1);
     fs::remove_all(dir);

@@ -149,3 +149,27 @@ bool saveShot(HWND window, const std::string& name) {
 }
 
 } // namespace tansy::apptest
+
+namespace tansy::apptest {
+namespace {
+
+const UINT kRunWork = RegisterWindowMessageW(L"TansyTestRunOnGui");
+
+// Sees every sent message of the GUI thread before its window does.
+LRESULT CALLBACK runWorkHook(int code, WPARAM wParam, LPARAM lParam) {
+    auto* sent = reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == kRunWork)
+        (*reinterpret_cast<const std::function<void()>*>(sent->lParam))();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+void onGui(HWND window, const std::function<void()>& work) {
+    DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, runWorkHook, nullptr, thread);
+    SendMessageW(window, kRunWork, 0, reinterpret_cast<LPARAM>(&work));
+    UnhookWindowsHookEx(hook);
+}
+
+} // namespace tansy::apptest

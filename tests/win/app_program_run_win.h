@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -61,5 +62,8 @@ std::string textOf(HWND window); // ANSI
 bool saveShot(HWND window, const std::string& name);
 // Lets the GUI thread handle what is queued (a round trip through it).
 void settle(HWND window);
+// Runs work on the thread of window (the program's GUI thread) and returns
+// when it is done: code that creates controls or timers must run there.
+void onGui(HWND window, const std::function<void()>& work);
 
 } // namespace tansy::apptest

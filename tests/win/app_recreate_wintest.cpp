@@ -59,6 +59,11 @@ TEST(AppRecreate, NewWindowOpensOnTheProjectsScreenAtTheSamePlace) {
         HWND second = run.window();
         ASSERT_NE(second, first);
         ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
+        // The old window ends when the new one's loop handles the posted
+        // close, which may come after the messages the test sent.
+        start = GetTickCount();
+        while (IsWindowVisible(first) && GetTickCount() - start < 5000)
+            Sleep(20);
         EXPECT_FALSE(IsWindowVisible(first)) << "the old window has ended";
         RECT r;
         GetWindowRect(second, &r);

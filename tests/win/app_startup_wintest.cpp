@@ -129,7 +129,11 @@ TEST(AppStartup, HomeDirectorySetLeadsToTheProjectsScreen) {
     writeFile(inst.iniPath(), "[Config]\r\napk_folder=" + inst.install.path() + "\r\n");
     ProgramRun run(inst);
     ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
-    EXPECT_EQ(run.control(1001), nullptr);
+    // The projects screen: the new-project tile first, About last.
+    ASSERT_TRUE(run.waitForScreen(2, 1042));
+    EXPECT_NE(run.control(1001), nullptr);
+    EXPECT_EQ(textOf(run.control(1042)), "About");
+    EXPECT_EQ(run.control(1043), nullptr);
 }
 
 TEST(AppStartup, FailedChecksEndTheProgramWithoutSavingThePosition) {

@@ -1,0 +1,104 @@
+#include "screens/about_texts.h"
+
+#include "app/install_layout.h"
+#include "net/addresses.h"
+
+namespace tansy {
+
+std::string aboutNotePage() {
+    return std::string("[font:l,14][c][titleBlue][b][i]NUV-BASIC! Tansy APK[/b][/i][eop]") +
+           "[font:l,10][black]"
+           "Tansy APK is written and looked after by a small team of NUV-BASIC! users, in their "
+           "spare time.[eop]"
+           "It is free, like the NUV-BASIC! interpreter it builds on: no fee, no advertising, "
+           "nothing collected about you.[eop]"
+           "If it saves you time, you can help us keep it going with a donation: click the "
+           "picture on the left, or visit " +
+           kProgramWebPage +
+           "[eop]"
+           "Thank you for using it, and for every program you turn into an app!";
+}
+
+std::string aboutSystemLine(const SystemFacts& f) {
+    return std::string("[h:yellow]You are currently running ") + kProductName + " " +
+           kProgramVersion + " based on NUV-BASIC! " + f.nuvVersion + " under " +
+           std::to_string(f.osBitness) + "-bit " + f.osName + " on a " +
+           std::to_string(f.cpuBitness) + "-bit architecture.[/h][eop]";
+}
+
+std::string aboutChangelogPage(const SystemFacts& facts) {
+    return "[font:l,10][black][l][eol]" + aboutSystemLine(facts) +
+           "[font:l,14][eol][titleBlue][b][i]History:[/b][/i][eop]"
+           "[font:l,10][black][l][eol]"
+           "[h:aqua]" +
+           kProgramVersion +
+           "[/h][eol]"
+           "[*][b]Added [/b]the projects screen: every project as a tile, rebuilt, modified, "
+           "installed or deleted from it.[eol]"
+           "[*][b]Added [/b]programs and resources from a folder of the computer, from a device "
+           "over USB (adb) or over WiFi (companion app).[eol]"
+           "[*][b]Added [/b]apkweld, our own APK builder, which checks the whole build script "
+           "before it starts.[eol]"
+           "[*][b]Improved [/b]the keystore password: stored protected for the current user, "
+           "never in clear.[eol]"
+           "[*][b]Updated [/b]the interface texts in English, French, German, Dutch, "
+           "Portuguese and Romanian.[eol][eop]";
+}
+
+std::string aboutThanksPage() {
+    return "[l][font:t,13][j][maroon]"
+           "Thank you to everyone who supported Tansy APK with a donation: you keep it free for "
+           "all.[eop]"
+           "Thank you to the NUV-BASIC! community, whose questions, bug reports, translations "
+           "and ideas shaped every screen of this program.[eop]"
+           "And thank you to the authors of the tools listed under Components, without whom no "
+           "APK would ever be built.";
+}
+
+namespace {
+
+std::string tool(const char* name, const char* description, const char* anchor) {
+    return std::string("[*][h:yellow]") + name + "[/h] " + description + " " + kLicencesPage +
+           anchor + "[eol][eop]";
+}
+
+} // namespace
+
+std::string aboutComponentsPage() {
+    return "[font:l,14][eol][l][titleBlue][b][i]Tansy APK uses the following tools:[/b][/i]"
+           "[eol][eop][font:l,10][black]" +
+           tool("apkweld", "our APK builder; under the licence of Tansy APK.", "apkweld") +
+           tool("aapt", "Android Asset Packaging Tool, used by apktool; Apache License 2.0.",
+                "aapt") +
+           tool("adb", "Android Debug Bridge, talks to the device over USB; Apache License 2.0.",
+                "adb") +
+           tool("apktool", "decodes and rebuilds the base APK; Apache License 2.0.", "apktool") +
+           tool("keytool",
+                "creates and checks keystores, part of OpenJDK; GNU GPL version 2 "
+                "with the Classpath Exception.",
+                "keytool") +
+           tool("openssl", "makes the default certificate and key; Apache License 2.0.",
+                "openssl") +
+           tool("apksigner", "signs the APK (v1, v2 and v3 schemes); Apache License 2.0.",
+                "apksigner") +
+           tool("zipalign", "aligns the APK before it is signed; Apache License 2.0.", "zipalign") +
+           tool("stb_image and RapidXml",
+                "read images and the build script inside apkweld; "
+                "public domain or MIT, and Boost Software License 1.0.",
+                "apkweld-libraries") +
+           tool("jQuery and jQuery Mobile",
+                "packaged with apps that use web pages; MIT "
+                "License.",
+                "jquery");
+}
+
+std::string aboutLicencePage() {
+    return std::string("[font:l,10][black][eol][eol]") +
+           "Tansy APK is free: you may use it and give it to others at no cost. The apps you "
+           "build with it are yours.[eop]"
+           "The full licence text is at " +
+           kLicencesPage + "tansy-apk[eop]" + "The source code of Tansy APK is available at " +
+           kSourcePage + "[eop]";
+}
+
+} // namespace tansy

@@ -1,0 +1,27 @@
+// The texts of the about screen's five pages, in the rich-label markup.
+#pragma once
+
+#include <string>
+
+namespace tansy {
+
+struct SystemFacts {
+    std::string nuvVersion; // of the base APK, e.g. "v01.88.01"
+    std::string osName;
+    int osBitness = 32;
+    int cpuBitness = 32;
+};
+
+// The tab captions, in order; never translated.
+inline constexpr const char* kAboutTabs[5] = {"Buy me a beer", "Changelog", "Thanks", "Components",
+                                              "License"};
+
+std::string aboutNotePage();
+// "You are currently running ..." then the version history.
+std::string aboutChangelogPage(const SystemFacts& facts);
+std::string aboutSystemLine(const SystemFacts& facts);
+std::string aboutThanksPage();
+std::string aboutComponentsPage();
+std::string aboutLicencePage();
+
+} // namespace tansy
