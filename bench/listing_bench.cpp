@@ -1,6 +1,7 @@
 // Parses a generated recursive long listing of 200,000 entries (with an
-// "Android" subtree to cut out) and prints the time taken and its ratio to
-// one plain pass over the same text.
+// "Android" subtree to cut out) and prints the time taken and its ratio to a
+// fair baseline: one pass that splits the text into lines and copies each
+// line's name into a vector of strings. Goal: within 2x that baseline.
 #include "device/listing.h"
 
 #include <chrono>
@@ -44,6 +45,23 @@ std::string generatedListing(size_t entries) {
     return text;
 }
 
+// The baseline: every line split off and the text after its last blank (the
+// name, for an entry line) copied into a vector.
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        size_t stop = end > pos && text[end - 1] == '\r' ? end - 1 : end;
+        size_t blank = text.rfind(' ', stop);
+        size_t from = blank == std::string::npos || blank < pos ? pos : blank + 1;
+        names.emplace_back(text, from, stop - from);
+        pos = end + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 int main() {
@@ -51,10 +69,9 @@ int main() {
     std::string text = generatedListing(kEntries);
 
     auto t0 = Clock::now();
-    size_t lines = 0;
-    for (char c : text)
-        lines += c == '\n';
+    std::vector<std::string> names = splitNames(text);
     auto t1 = Clock::now();
+    size_t lines = names.size();
     std::vector<std::string> files;
     tansy::parseRecursiveListing(text, "/sdcard/", files);
     auto t2 = Clock::now();
@@ -63,7 +80,8 @@ int main() {
     double parseMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
     std::printf("listing: %zu bytes, %zu lines, %zu entries kept\n", text.size(), lines,
                 files.size());
-    std::printf("parse: %.1f ms; one plain pass: %.2f ms; ratio %.0f\n", parseMs, plainMs,
-                plainMs > 0 ? parseMs / plainMs : 0.0);
+    std::printf("parse: %.1f ms; baseline (split into lines, names copied): %.1f ms; ratio %.2f "
+                "(goal: 2 at most)\n",
+                parseMs, plainMs, plainMs > 0 ? parseMs / plainMs : 0.0);
     return 0;
 }

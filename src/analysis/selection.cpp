@@ -181,4 +181,18 @@ std::string appNameFromProgram(std::string_view mainProgram) {
     return replaceAll(lastComponent(mainProgram), ".bas", "");
 }
 
+std::string noMainProgramText(const std::string& label, int connectionKind,
+                              const std::string& homeDirectory, const std::string& storageRoot) {
+    if (connectionKind == 1) {
+        std::string home = homeDirectory;
+        while (!home.empty() && home.back() == '\\')
+            home.pop_back();
+        return replaceAll(label, "XXX", home);
+    }
+    std::string root = storageRoot;
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    return replaceAll(replaceAll(label, "XXX", root), "\\", "/");
+}
+
 } // namespace tansy

@@ -96,4 +96,11 @@ std::vector<std::string> selectedProjectFiles(const SelectionState& state);
 // The main program's default app name: its file name without ".bas".
 std::string appNameFromProgram(std::string_view mainProgram);
 
+// Label 3 of the selection screen with "XXX" replaced by the folder searched:
+// for the computer folder kind (1) the home directory without its trailing
+// "\"; otherwise the device storage root without its trailing "/", after
+// which every "\" of the text becomes "/".
+std::string noMainProgramText(const std::string& label, int connectionKind,
+                              const std::string& homeDirectory, const std::string& storageRoot);
+
 } // namespace tansy

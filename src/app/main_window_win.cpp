@@ -194,6 +194,12 @@ INT_PTR onDestroy() {
     return FALSE;
 }
 
+// The workers' reports to the wizard screens, and their notifications.
+INT_PTR onOtherMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR result = FALSE;
+    return onWizardMessage(message, wParam, lParam, result) ? result : FALSE;
+}
+
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
@@ -222,7 +228,7 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case MsgReleaseWorker:
         return onReleaseWorker();
     default:
-        return FALSE;
+        return onOtherMessage(message, wParam, lParam);
     }
 }
 

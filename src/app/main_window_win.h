@@ -74,6 +74,9 @@ HWND addLabel(const std::string& text, int x, int y, int width, int height, HFON
               COLORREF textColour = RGB(0, 0, 0), DWORD extraStyle = 0);
 HWND addButton(const std::string& text, int x, int y, int width, int height, HFONT font,
                DWORD extraStyle = 0);
+// A control of another class (list box, drop-down list, tree view), without text.
+HWND addClassControl(const wchar_t* windowClass, DWORD style, DWORD exStyle, int x, int y,
+                     int width, int height, HFONT font);
 // A picture control (the uikit's) covering the rectangle.
 HWND addPicture(int x, int y, int width, int height, DWORD extraStyle = 0);
 // Puts a new label in the place of control id, keeping its id.
@@ -86,8 +89,9 @@ void setControlText(int id, const std::string& text);
 std::string controlText(int id);
 
 // Releases the previous worker's handle and runs proc on a new thread with a
-// 1 MB stack; the thread reports only by posting messages.
-void startWorker(unsigned(__stdcall* proc)(void*));
+// 1 MB stack; the thread reports only by posting messages. param is handed
+// to proc.
+void startWorker(unsigned(__stdcall* proc)(void*), void* param = nullptr);
 
 // The language button's action: the language menu at the mouse, then the
 // current screen relabelled in the chosen language.

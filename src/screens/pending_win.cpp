@@ -1,0 +1,17 @@
+// Entry points of a screen and a window that are built elsewhere; the wizard
+// screens call them here until they arrive.
+#include "app/main_window_win.h"
+#include "screens/screens_win.h"
+
+namespace tansy {
+
+// The app details screen arrives with its own Part of the wizard; until then
+// it is an empty screen.
+void showDetailsScreen() {
+    beginScreen(kScreenDetails);
+}
+
+// The read-me window arrives with the about screen; until then nothing opens.
+void openReadMeWindow(int) {}
+
+} // namespace tansy
