@@ -52,17 +52,17 @@ bool fillSelectionTree(HWND tree, const SelectionTree& plan, const std::vector<i
         TVINSERTSTRUCTW insert{};
         insert.hParent = n.parent == SelectionTree::kRoot ? TVI_ROOT : nodes[n.parent];
         insert.hInsertAfter = n.folder ? TVI_SORT : TVI_LAST;
-        insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+        insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
         insert.item.pszText = name.data();
         insert.item.iImage = insert.item.iSelectedImage = n.folder ? kFolderImage : kFileImage;
         insert.item.lParam = static_cast<LPARAM>(n.item);
-        insert.item.stateMask = TVIS_STATEIMAGEMASK;
-        insert.item.state = INDEXTOSTATEIMAGEMASK(checked[n.item] ? 2 : 1);
         nodes[n.item] = reinterpret_cast<HTREEITEM>(
             SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-        if (checked[n.item])
-            for (size_t a : plan.ancestors(n.item))
-                setBox(tree, nodes[a], true);
+        if (!checked[n.item]) continue;
+        // Some tree views give a new item the unchecked box whatever it asks for.
+        setBox(tree, nodes[n.item], true);
+        for (size_t a : plan.ancestors(n.item))
+            setBox(tree, nodes[a], true);
     }
     return true;
 }

@@ -174,9 +174,13 @@ void showSelectionScreen() {
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&classes);
     HWND tree = addClassControl(WC_TREEVIEWW,
-                                TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES |
+                                TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                                     TVS_SHOWSELALWAYS | WS_TABSTOP,
                                 WS_EX_CLIENTEDGE, 274, 195, 350, 133, fonts.regular);
+    // Check boxes switched on after creation make their state images at
+    // once; asked for at creation, some tree views make them at the first
+    // showing and clear every box set before.
+    SetWindowLongPtrW(tree, GWL_STYLE, GetWindowLongPtrW(tree, GWL_STYLE) | TVS_CHECKBOXES);
     ShowWindow(tree, SW_HIDE);
     if (gShown.images) ImageList_Destroy(gShown.images);
     gShown.images = makeSelectionImages();

@@ -207,7 +207,14 @@ class WizardFiles : public ::testing::Test {
     }
     // Waits for the selection screen with its list shown.
     bool waitForSelection(ProgramRun& run) {
-        return waitFor([&] { return currentScreen() == 4 && visible(run.control(1005)); });
+        // 1005 is a button on the connection screen: wait for the tree.
+        return waitFor([&] {
+            wchar_t cls[64] = {};
+            HWND tree = run.control(1005);
+            if (currentScreen() != 4 || !tree) return false;
+            GetClassNameW(tree, cls, 64);
+            return std::wstring(cls) == WC_TREEVIEWW && visible(tree);
+        });
     }
 
     Installation inst;
@@ -305,6 +312,7 @@ TEST_F(WizardFiles, UsbReachesTheSelectionAndCopiesIntoTheHomeDirectory) {
 }
 
 TEST_F(WizardFiles, NoDeviceThenRetryDetectsAgain) {
+    const std::string pluggedIni = readFile(device.path() + "device\\device.ini");
     appendToDeviceIni("present=0");
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
@@ -319,8 +327,7 @@ TEST_F(WizardFiles, NoDeviceThenRetryDetectsAgain) {
     saveShot(w, "wizard_connection_no_device");
 
     // Plugged in now: Retry runs the detection again and reaches the selection.
-    std::string ini = device.path() + "device\\device.ini";
-    writeFile(ini, readFile(ini) + "\r\npresent=1\r\n");
+    writeFile(device.path() + "device\\device.ini", pluggedIni);
     size_t calls = adbLog().size();
     command(w, 1006);
     EXPECT_EQ(currentScreen(), 3);
@@ -437,9 +444,11 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
     command(w, 1004, LBN_SELCHANGE);
     std::map<std::string, HTREEITEM> nodes = treeNodes(run.control(1005));
     pressSpaceOn(run, run.control(1005), nodes["nuv-basic/data"]);
-    // Two more device calls find the device; the pulls that follow do not.
+    // Three more device calls find the device and its storage; the pulls
+    // that follow do not.
+    const std::string pluggedIni = readFile(device.path() + "device\\device.ini");
     int calls = std::atoi(readFile(device.path() + "state\\calls.txt").c_str());
-    appendToDeviceIni("vanish_after=" + std::to_string(calls + 2));
+    appendToDeviceIni("vanish_after=" + std::to_string(calls + 3));
     forgetDevice();
     command(w, 1009);
     ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
@@ -448,10 +457,10 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
     EXPECT_TRUE(IsWindowEnabled(run.control(1005)));
     saveShot(w, "wizard_copy_unplugged");
 
-    std::string ini = device.path() + "device\\device.ini";
-    writeFile(ini, readFile(ini) + "\r\nvanish_after=0\r\n");
+    writeFile(device.path() + "device\\device.ini", pluggedIni);
     command(w, 1005);
-    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
+    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }))
+        << textOf(run.control(1002)) << " / " << adbLog().substr(adbLog().size() > 600 ? adbLog().size() - 600 : 0);
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
 }
 
