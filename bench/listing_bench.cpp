@@ -4,6 +4,7 @@
 // line's name into a vector of strings. Goal: within 2x that baseline.
 #include "device/listing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -45,8 +46,9 @@ std::string generatedListing(size_t entries) {
     return text;
 }
 
-// The baseline: every line split off and the text after its last blank (the
-// name, for an entry line) copied into a vector.
+// The baseline: every line split off and its name copied into a vector. The
+// name of a long-form line follows the first blank after the time's colon;
+// a line without a colon (a header, "total") is copied whole.
 std::vector<std::string> splitNames(const std::string& text) {
     std::vector<std::string> names;
     size_t pos = 0;
@@ -54,8 +56,10 @@ std::vector<std::string> splitNames(const std::string& text) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
         size_t stop = end > pos && text[end - 1] == '\r' ? end - 1 : end;
-        size_t blank = text.rfind(' ', stop);
-        size_t from = blank == std::string::npos || blank < pos ? pos : blank + 1;
+        size_t colon = text.rfind(':', stop);
+        size_t blank =
+            colon == std::string::npos || colon < pos ? std::string::npos : text.find(' ', colon);
+        size_t from = blank == std::string::npos || blank >= stop ? pos : blank + 1;
         names.emplace_back(text, from, stop - from);
         pos = end + 1;
     }
@@ -68,16 +72,24 @@ int main() {
     const size_t kEntries = 200000;
     std::string text = generatedListing(kEntries);
 
-    auto t0 = Clock::now();
-    std::vector<std::string> names = splitNames(text);
-    auto t1 = Clock::now();
-    size_t lines = names.size();
+    // The best of five runs of each, so that other work on the machine
+    // weighs as little as it can.
+    double plainMs = 1e300, parseMs = 1e300;
+    size_t lines = 0;
     std::vector<std::string> files;
-    tansy::parseRecursiveListing(text, "/sdcard/", files);
-    auto t2 = Clock::now();
-
-    double plainMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    double parseMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    for (int run = 0; run < 5; ++run) {
+        auto t0 = Clock::now();
+        std::vector<std::string> names = splitNames(text);
+        auto t1 = Clock::now();
+        lines = names.size();
+        files.clear();
+        files.shrink_to_fit();
+        auto t2 = Clock::now();
+        tansy::parseRecursiveListing(text, "/sdcard/", files);
+        auto t3 = Clock::now();
+        plainMs = std::min(plainMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        parseMs = std::min(parseMs, std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
     std::printf("listing: %zu bytes, %zu lines, %zu entries kept\n", text.size(), lines,
                 files.size());
     std::printf("parse: %.1f ms; baseline (split into lines, names copied): %.1f ms; ratio %.2f "

@@ -19,7 +19,7 @@ FolderTree walkFolderTree(const std::string& root) {
         while (dirent* e = readdir(dir)) {
             std::string name = e->d_name;
             if (name == "." || name == "..") continue;
-            struct stat st{};
+            struct stat st {};
             if (lstat((root + relative + name).c_str(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
                 tree.folders.push_back(relative + name + "/");

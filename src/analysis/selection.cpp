@@ -91,8 +91,8 @@ SelectionTree::SelectionTree(const std::vector<std::string>& items)
     for (size_t i = 0; i < items.size(); ++i) {
         std::string_view item = items[i];
         const bool folder = endsWith(item, "/");
-        std::string_view name = folder ? lastComponent(item.substr(0, item.size() - 1))
-                                       : lastComponent(item);
+        std::string_view name =
+            folder ? lastComponent(item.substr(0, item.size() - 1)) : lastComponent(item);
         std::string_view parentPath = folderOf(item, folder);
         size_t parent = kRoot;
         if (!parentPath.empty()) {

@@ -73,8 +73,8 @@ class SelectionTree {
 // (box and check); when the new state is checked, the ancestors' boxes are
 // checked too, their own selection left as it was.
 struct ToggleEffect {
-    std::vector<size_t> subtree;           // the item first
-    std::vector<size_t> ancestorsToCheck;  // boxes only
+    std::vector<size_t> subtree;          // the item first
+    std::vector<size_t> ancestorsToCheck; // boxes only
 };
 ToggleEffect toggleItem(const SelectionTree& tree, std::vector<int>& checked, size_t item,
                         bool nowChecked);

@@ -18,10 +18,10 @@ HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style
                 int width, int height, HFONT font, DWORD exStyle = 0) {
     MainWindowState& s = mainState();
     int id = kLanguageButtonId + s.controlCount + 1;
-    HWND control =
-        CreateWindowExW(exStyle, windowClass, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
-                        width, height, s.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                        GetModuleHandleW(nullptr), nullptr);
+    HWND control = CreateWindowExW(exStyle, windowClass, toWide(text).c_str(),
+                                   WS_CHILD | WS_VISIBLE | style, x, y, width, height, s.window,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   GetModuleHandleW(nullptr), nullptr);
     // The id is taken even when creation failed, so later ids stay in place.
     ++s.controlCount;
     if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -64,9 +64,8 @@ void showCopyScreen() {
     addPicture(8, 0, 590, 150);
     drawComputer();
     drawPhone();
-    addLabel(deviceNameNow().empty() ? labelOr(1, "Detecting plugged device...")
-                                              : copyingText(),
-             8, 169, 624, 26, fonts.regular);
+    addLabel(deviceNameNow().empty() ? labelOr(1, "Detecting plugged device...") : copyingText(), 8,
+             169, 624, 26, fonts.regular);
     ShowWindow(addLabel(labelOr(3, "Error: the device has been unplugged!"), 8, 169, 624, 26,
                         fonts.regular),
                SW_HIDE);

@@ -96,8 +96,7 @@ void chooseCandidate() {
 
 void openCandidate() {
     std::string path = candidatePath(ListBox_GetCurSel(control(kCandidates)));
-    if (!path.empty())
-        shellOpen(settings().homeDirectory + replaceAll(path, "/", "\\"), "");
+    if (!path.empty()) shellOpen(settings().homeDirectory + replaceAll(path, "/", "\\"), "");
 }
 
 // A toggle of the selected item; S is its box as the notification finds it.
@@ -268,8 +267,7 @@ void onSelectionListReady() {
                 DispatchMessageW(&msg);
             }
         }
-        return currentScreen() == kScreenSelection && gShown.showing == showing &&
-               IsWindow(tree);
+        return currentScreen() == kScreenSelection && gShown.showing == showing && IsWindow(tree);
     });
     if (!complete) return;
     TreeView_SelectItem(tree, nullptr);
@@ -292,8 +290,8 @@ void onSelectionChanged() {
     if (currentScreen() != kScreenSelection) return;
     const WizardFiles& files = wizardFiles();
     if (files.selection.checked.size() != files.selection.items.size()) return;
-    setControlText(kCount, selectionCountText(files.selection, labelText(4), labelText(5),
-                                              labelText(6)));
+    setControlText(kCount,
+                   selectionCountText(files.selection, labelText(4), labelText(5), labelText(6)));
 }
 
 int translateTreeNotification(const NMHDR& header) {

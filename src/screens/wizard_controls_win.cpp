@@ -57,8 +57,8 @@ int chosenConnectionKind(int id) {
 }
 
 HWND addReadMeLink() {
-    HWND link = addLabel(connectionLabel(13), 460, 5, 100, 13, mainFonts().link, kLinkBlue,
-                         SS_NOTIFY);
+    HWND link =
+        addLabel(connectionLabel(13), 460, 5, 100, 13, mainFonts().link, kLinkBlue, SS_NOTIFY);
     markClickable(GetDlgCtrlID(link));
     return link;
 }

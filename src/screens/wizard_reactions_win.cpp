@@ -37,8 +37,7 @@ void showFailure(int shownLabelId) {
 void onDeviceFound() {
     const int kind = gProject.connectionKind;
     if (on(kScreenConnection)) {
-        setControlText(1002,
-                       labelText(8) + " " + deviceNameNow() + ". " + labelText(9));
+        setControlText(1002, labelText(8) + " " + deviceNameNow() + ". " + labelText(9));
         SetFocus(control(1002));
     }
     if (!on(kScreenConnection) && !on(kScreenCopy)) return;

@@ -369,16 +369,21 @@ TEST_F(WizardFiles, AKindWhoseListIsFilledGoesStraightToTheSelection) {
 TEST_F(WizardFiles, SelectionRulesOnTheScreen) {
     // A saved project's checks and copy flags, a file named like its folder,
     // thumbs.db, and no candidate at all.
-    fileListOf(1) = {"nuv-basic/", "nuv-basic/source/", "nuv-basic/data/", "nuv-basic/data/sub/",
-                     "nuv-basic/source/main.bas", "nuv-basic/data/data", "nuv-basic/data/Thumbs.db",
+    fileListOf(1) = {"nuv-basic/",
+                     "nuv-basic/source/",
+                     "nuv-basic/data/",
+                     "nuv-basic/data/sub/",
+                     "nuv-basic/source/main.bas",
+                     "nuv-basic/data/data",
+                     "nuv-basic/data/Thumbs.db",
                      "nuv-basic/data/sub/x.txt"};
     ProgramRun run(inst);
     ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
     onWindowThread(run, [] {
         gProject.connectionKind = kConnectionComputerFolder;
         gProject.app.setText(ProjectApp::mainProgram, "nuv-basic/source/main.bas");
-        gProject.projectFiles = std::vector<std::string>{"1nuv-basic/data/sub/x.txt",
-                                                         "0nuv-basic/data/data"};
+        gProject.projectFiles =
+            std::vector<std::string>{"1nuv-basic/data/sub/x.txt", "0nuv-basic/data/data"};
         showSelectionScreen();
     });
     ASSERT_TRUE(waitForSelection(run));
@@ -460,7 +465,8 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
     writeFile(device.path() + "device\\device.ini", pluggedIni);
     command(w, 1005);
     ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }))
-        << textOf(run.control(1002)) << " / " << adbLog().substr(adbLog().size() > 600 ? adbLog().size() - 600 : 0);
+        << textOf(run.control(1002)) << " / "
+        << adbLog().substr(adbLog().size() > 600 ? adbLog().size() - 600 : 0);
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
 }
 
@@ -545,8 +551,9 @@ TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     EXPECT_EQ(gProject.connectionKind, kConnectionWifi);
     ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\source\\demo.bas"));
-    EXPECT_NE(readFile(state.path() + "companion.log").find("download /sdcard/nuv-basic/source/demo.bas"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(state.path() + "companion.log").find("download /sdcard/nuv-basic/source/demo.bas"),
+        std::string::npos);
 }
 
 } // namespace

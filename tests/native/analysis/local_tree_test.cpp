@@ -35,7 +35,7 @@ TEST(LocalTree, CanonicalSpellingOfTheInterpreterFolders) {
 TEST(LocalTree, TheWizardsOwnFilesAreLeftOut) {
     FolderTree tree;
     tree.folders = {"NUV-Basic/", "NUV-Basic/Source/"};
-    tree.files = {"game.nuv", "GAME.XML", "game.Apk",  "NUV-Basic/Source/demo.BAS",
+    tree.files = {"game.nuv",  "GAME.XML",  "game.Apk",  "NUV-Basic/Source/demo.BAS",
                   "notes.txt", "x.apk.txt", "script.xml"};
     EXPECT_EQ(localFileList(tree),
               (std::vector<std::string>{"nuv-basic/", "nuv-basic/source/",

@@ -99,10 +99,10 @@ TEST(SelectionTree, ParentsAreThoseOfTheFirstEarlierItemWithThePath) {
                    "nuv-basic/data/",
                    "nuv-basic/data/data/", // a folder named like its parent
                    "Music/",
-                   "nuv-basic/data/",      // listed twice: the first one is the parent
-                   "orphan/child/",        // parent folder not listed: top level
+                   "nuv-basic/data/", // listed twice: the first one is the parent
+                   "orphan/child/",   // parent folder not listed: top level
                    "nuv-basic/source/demo.bas",
-                   "nuv-basic/data/data",  // a file named like its parent folder
+                   "nuv-basic/data/data", // a file named like its parent folder
                    "nuv-basic/data/data/data",
                    "top.txt",
                    "Music/tune.txt"};
@@ -173,8 +173,7 @@ TEST(Selection, CountTextWithPluralForms) {
         {{0, 0, 0, 0, 0}, "", ""},
         {{-1, 0, 0, 0, 0}, "1 folder selected", "1 folder geselecteerd"},
         {{0, 0, 0, -1, 0}, "1 file selected", "1 bestand geselecteerd"},
-        {{-1, -1, -1, -1, 0}, "3 folders 1 file selected",
-         "3 folders 1 bestand geselecteerd"},
+        {{-1, -1, -1, -1, 0}, "3 folders 1 file selected", "3 folders 1 bestand geselecteerd"},
         {{-1, 0, 0, -1, -1}, "1 folder 2 files selected", "1 folder 2 bestanden geselecteerd"},
     };
     for (const Case& c : cases) {
@@ -193,9 +192,14 @@ TEST(Selection, CountTextWithPluralForms) {
 
 TEST(Selection, ProjectFilesFromTheChecks) {
     SelectionState s;
-    s.items = {"nuv-basic/",           "nuv-basic/data/",          "nuv-basic/data/logo.png",
-               "nuv-basic/data/Thumbs.DB", "nuv-basic/data/a?b.txt", "nuv-basic/data/q\"x.txt",
-               "nuv-basic/data/ok.txt", "nuv-basic/data/thumbs.db.txt"};
+    s.items = {"nuv-basic/",
+               "nuv-basic/data/",
+               "nuv-basic/data/logo.png",
+               "nuv-basic/data/Thumbs.DB",
+               "nuv-basic/data/a?b.txt",
+               "nuv-basic/data/q\"x.txt",
+               "nuv-basic/data/ok.txt",
+               "nuv-basic/data/thumbs.db.txt"};
     s.checked = {0, -1, -1, -1, -1, -1, 0, -1};
     s.copyFlags = {0, 0, 1, 1, 0, 0, 1, 0};
     EXPECT_EQ(selectedProjectFiles(s),
@@ -204,8 +208,8 @@ TEST(Selection, ProjectFilesFromTheChecks) {
 }
 
 TEST(Selection, NamesWindowsForbids) {
-    for (const char* bad : {"a<b", "a>b", "a:b", "a\"b", "a\\b", "a|b", "a?b", "a*b", "a\tb",
-                            "dir\x01/x"})
+    for (const char* bad :
+         {"a<b", "a>b", "a:b", "a\"b", "a\\b", "a|b", "a?b", "a*b", "a\tb", "dir\x01/x"})
         EXPECT_TRUE(hasNameWindowsForbids(bad)) << bad;
     for (const char* good : {"a b.txt", "nuv-basic/data/", "caf\xE9.png", "x#y%z!.bas"})
         EXPECT_FALSE(hasNameWindowsForbids(good)) << good;
