@@ -82,13 +82,117 @@ bool isSafeRelativePath(std::string_view path) {
     return true;
 }
 
+namespace {
+
+// Reads the lines of a listing once the "Android" subtree is gone: folders go
+// straight to the list, files wait for the folders to end. A doubled "/" is
+// read as one; it cannot span two lines, so each line is mended on its own.
+class ListingReader {
+  public:
+    ListingReader(std::string_view storageRoot, std::vector<std::string>& files)
+        : storageRoot_(storageRoot), files_(files) {}
+
+    void line(std::string_view line) {
+        if (line.empty()) return;
+        const char kind = line.front();
+        if (kind != '/' && kind != 'd' && kind != '-') return;
+        if (line.find("//") != std::string_view::npos) {
+            mended_ = replaceAll(line, "//", "/");
+            line = mended_;
+        }
+        std::string_view name;
+        if (kind == '/') {
+            folder_ = currentFolderOf(line);
+            // Entries of a folder outside the root could only be absolute.
+            folderInRoot_ = !storageRoot_.empty() && startsWith(folder_, storageRoot_);
+            if (folderInRoot_) folder_.erase(0, storageRoot_.size());
+        } else if (folderInRoot_ && entryName(line, name)) {
+            if (kind == 'd' && name == "Android") return;
+            std::string path;
+            path.reserve(folder_.size() + name.size() + 1);
+            path.append(folder_).append(name);
+            if (kind == 'd') path += '/';
+            if (!isSafeRelativePath(path)) return;
+            (kind == 'd' ? files_ : fileEntries_).push_back(std::move(path));
+        }
+    }
+
+    void finish() {
+        files_.insert(files_.end(), std::make_move_iterator(fileEntries_.begin()),
+                      std::make_move_iterator(fileEntries_.end()));
+    }
+
+  private:
+    std::string_view storageRoot_;
+    std::vector<std::string>& files_;
+    std::vector<std::string> fileEntries_;
+    std::string folder_;
+    bool folderInRoot_ = false;
+    std::string mended_;
+};
+
+std::string rootOf(std::string_view firstLine) {
+    std::string root(firstLine);
+    while (!root.empty() && root.back() == ':')
+        root.pop_back();
+    return root;
+}
+
+// True when every carriage return ends a line, and every occurrence of the
+// marker starts one: then the listing can be read line by line where it is,
+// with the same result as on the copy without carriage returns.
+bool readableInPlace(std::string_view text, std::string_view marker) {
+    for (size_t p = text.find('\r'); p != std::string_view::npos; p = text.find('\r', p + 1))
+        if (p + 1 < text.size() && text[p + 1] != '\n') return false;
+    for (size_t p = text.find(marker); p != std::string_view::npos; p = text.find(marker, p + 1))
+        if (p > 0 && text[p - 1] != '\n') return false;
+    return true;
+}
+
+} // namespace
+
 void parseRecursiveListing(std::string_view text, std::string_view storageRoot,
                            std::vector<std::string>& files) {
-    // One copy without the carriage returns, trimmed of line breaks at both
+    // The root is the first line that is not empty, without its colons.
+    std::string_view firstLine;
+    size_t pos = 0;
+    while (pos < text.size() && firstLine.empty()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        firstLine = text.substr(pos, end - pos);
+        pos = end + 1;
+        while (!firstLine.empty() && firstLine.back() == '\r')
+            firstLine.remove_suffix(1);
+    }
+    // The root ends with "/", so the headers of its "Android" folder and of
+    // every folder below it carry a doubled "/" after the root.
+    const std::string root = rootOf(firstLine);
+    const std::string marker = root + "/Android";
+    ListingReader reader(storageRoot, files);
+
+    if (!root.empty() && readableInPlace(text, marker)) {
+        // Each line where it is: a line that starts with the marker opens a
+        // stretch that the next empty line closes.
+        bool cutting = false;
+        forEachLine(text, [&](std::string_view line) {
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (cutting) {
+                cutting = !line.empty();
+                return;
+            }
+            if (startsWith(line, marker)) {
+                cutting = true;
+                return;
+            }
+            reader.line(line);
+        });
+        reader.finish();
+        return;
+    }
+
+    // A copy without the carriage returns, trimmed of line breaks at both
     // ends and ended by one.
-    std::string t;
-    t.reserve(text.size() + 1);
-    t.assign(text);
+    std::string t(text);
     t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
     size_t first = t.find_first_not_of('\n');
     if (first == std::string::npos) return;
@@ -96,48 +200,11 @@ void parseRecursiveListing(std::string_view text, std::string_view storageRoot,
     t.erase(last + 1);
     t.erase(0, first);
     t += '\n';
-
-    std::string root = t.substr(0, t.find('\n'));
-    while (!root.empty() && root.back() == ':')
-        root.pop_back();
-    if (root.empty()) return;
-
-    // The root ends with "/", so the headers of its "Android" folder and of
-    // every folder below it carry a doubled "/" after the root.
-    cutMarkedBlocks(t, root + "/Android");
-
-    // One pass: folders go straight to the list, files wait for them to end.
-    // A doubled "/" is read as one; it cannot span two lines, so each line is
-    // mended on its own.
-    std::vector<std::string> fileEntries;
-    std::string folder;
-    bool folderInRoot = false; // entries of other folders could only be absolute
-    std::string mended;
-    forEachLine(t, [&](std::string_view line) {
-        if (line.empty()) return;
-        const char kind = line.front();
-        if (kind != '/' && kind != 'd' && kind != '-') return;
-        if (line.find("//") != std::string_view::npos) {
-            mended = replaceAll(line, "//", "/");
-            line = mended;
-        }
-        std::string_view name;
-        if (kind == '/') {
-            folder = currentFolderOf(line);
-            folderInRoot = !storageRoot.empty() && startsWith(folder, storageRoot);
-            if (folderInRoot) folder.erase(0, storageRoot.size());
-        } else if (folderInRoot && entryName(line, name)) {
-            if (kind == 'd' && name == "Android") return;
-            std::string path;
-            path.reserve(folder.size() + name.size() + 1);
-            path.append(folder).append(name);
-            if (kind == 'd') path += '/';
-            if (!isSafeRelativePath(path)) return;
-            (kind == 'd' ? files : fileEntries).push_back(std::move(path));
-        }
-    });
-    files.insert(files.end(), std::make_move_iterator(fileEntries.begin()),
-                 std::make_move_iterator(fileEntries.end()));
+    const std::string copyRoot = rootOf(std::string_view(t).substr(0, t.find('\n')));
+    if (copyRoot.empty()) return;
+    cutMarkedBlocks(t, copyRoot + "/Android");
+    forEachLine(t, [&](std::string_view line) { reader.line(line); });
+    reader.finish();
 }
 
 void parsePlainList(std::string_view text, std::vector<std::string>& files) {
