@@ -96,7 +96,10 @@ class ListingReader {
         if (line.empty()) return;
         const char kind = line.front();
         if (kind != '/' && kind != 'd' && kind != '-') return;
-        if (line.find("//") != std::string_view::npos) {
+        // Entry lines seldom hold a "/": one search tells both the doubled
+        // "/" and a name that needs the whole safe-path rule.
+        const bool slash = line.find('/') != std::string_view::npos;
+        if (slash && line.find("//") != std::string_view::npos) {
             mended_ = replaceAll(line, "//", "/");
             line = mended_;
         }
@@ -106,15 +109,25 @@ class ListingReader {
             // Entries of a folder outside the root could only be absolute.
             folderInRoot_ = !storageRoot_.empty() && startsWith(folder_, storageRoot_);
             if (folderInRoot_) folder_.erase(0, storageRoot_.size());
+            folderSafe_ = folder_.empty() || isSafeRelativePath(folder_);
         } else if (folderInRoot_ && entryName(line, name)) {
             if (kind == 'd' && name == "Android") return;
             std::string path;
             path.reserve(folder_.size() + name.size() + 1);
             path.append(folder_).append(name);
             if (kind == 'd') path += '/';
-            if (!isSafeRelativePath(path)) return;
+            if (!safePath(name, path, slash)) return;
             (kind == 'd' ? files_ : fileEntries_).push_back(std::move(path));
         }
+    }
+
+    // The safe-path rule, with the folder's part checked once per folder.
+    bool safePath(std::string_view name, const std::string& path, bool lineHasSlash) const {
+        if (lineHasSlash && name.find('/') != std::string_view::npos)
+            return isSafeRelativePath(path);
+        if (!folderSafe_ || name.empty() || name == "..") return false;
+        if (folder_.empty() && name.front() == '/') return false;
+        return name.find_first_of("\\:") == std::string_view::npos;
     }
 
     void finish() {
@@ -128,6 +141,7 @@ class ListingReader {
     std::vector<std::string> fileEntries_;
     std::string folder_;
     bool folderInRoot_ = false;
+    bool folderSafe_ = false;
     std::string mended_;
 };
 
