@@ -7,7 +7,9 @@
 #include "app/relabel.h"
 #include "app/settings.h"
 #include "platform/shell_seam_win.h"
+#include "project/project.h"
 #include "screens/screens_win.h"
+#include "screens/wizard_state.h"
 
 namespace tansy {
 
@@ -32,13 +34,21 @@ void relabelScreen() {
     MainWindowState& state = mainState();
     loadScreenText(state.currentScreen);
 
-    RelabelContext context{state.currentScreen, state.controlCount, languagePack().screenText,
-                           s.homeDirectory};
+    RelabelContext context;
+    context.screen = state.currentScreen;
+    context.controlCount = state.controlCount;
+    context.screenText = languagePack().screenText;
+    context.homeDirectory = s.homeDirectory;
+    context.connectionScreenText = screenTextIn(languagePack().languageText, 3);
+    context.connectionKind = gProject.connectionKind;
+    context.deviceName = deviceNameNow();
+    context.deviceStorageRoot = deviceStorageRootNow();
     for (int i = 1; i <= state.controlCount; ++i) {
         std::string text = relabelText(context, i);
         if (!text.empty()) setControlText(kLanguageButtonId + i, text);
     }
     if (state.currentScreen == kScreenProjects) relabelProjectsScreen();
+    relabelWizardScreen(state.currentScreen);
 }
 
 } // namespace tansy

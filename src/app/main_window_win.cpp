@@ -212,6 +212,12 @@ INT_PTR onDestroy() {
     return FALSE;
 }
 
+// The workers' reports to the wizard screens, and their notifications.
+INT_PTR onOtherMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR result = FALSE;
+    return onWizardMessage(message, wParam, lParam, result) ? result : FALSE;
+}
+
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The about screen's coloured tabs and rich labels see their messages first.
     INT_PTR handled = 0;
@@ -251,7 +257,7 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case MsgReleaseWorker:
         return onReleaseWorker();
     default:
-        return FALSE;
+        return onOtherMessage(message, wParam, lParam);
     }
 }
 

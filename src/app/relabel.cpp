@@ -1,6 +1,7 @@
 #include "app/relabel.h"
 
 #include "app/install_layout.h"
+#include "analysis/selection.h"
 #include "app/language.h"
 
 namespace tansy {
@@ -30,6 +31,52 @@ std::string projectsText(const RelabelContext& c, int control) {
     return {};
 }
 
+// The connection kind lists (controls 8 on screen 3, 10 on screen 4 and 6 on
+// screen 5) and the selection count are refilled by their screens.
+std::string connectionText(const RelabelContext& c, int control) {
+    if (control == 2) {
+        if (c.connectionKind == 1) return labelTextIn(c.screenText, 1);
+        if (!c.deviceName.empty())
+            return labelTextIn(c.screenText, 8) + " " + c.deviceName + ". " +
+                   labelTextIn(c.screenText, 9);
+        return labelTextIn(c.screenText, 2);
+    }
+    if (control == 8) return {};
+    if (control == 9) return labelTextIn(c.screenText, 13);
+    return labelTextIn(c.screenText, control);
+}
+
+std::string selectionText(const RelabelContext& c, int control) {
+    switch (control) {
+    case 3:
+        return noMainProgramText(labelTextIn(c.screenText, 3), c.connectionKind, c.homeDirectory,
+                                 c.deviceStorageRoot);
+    case 6:
+    case 10:
+        return {};
+    case 11:
+        return labelTextIn(c.connectionScreenText, 13);
+    default:
+        return labelTextIn(c.screenText, control);
+    }
+}
+
+std::string copyText(const RelabelContext& c, int control) {
+    switch (control) {
+    case 2:
+        if (!c.deviceName.empty())
+            return labelTextIn(c.screenText, 2) + " " + c.deviceName + " " +
+                   labelTextIn(c.screenText, 12);
+        return labelTextIn(c.screenText, 1);
+    case 6:
+        return {};
+    case 7:
+        return labelTextIn(c.connectionScreenText, 13);
+    default:
+        return labelTextIn(c.screenText, control);
+    }
+}
+
 } // namespace
 
 std::string relabelText(const RelabelContext& context, int control) {
@@ -38,6 +85,12 @@ std::string relabelText(const RelabelContext& context, int control) {
         return firstRunText(context, control);
     case 2:
         return projectsText(context, control);
+    case 3:
+        return connectionText(context, control);
+    case 4:
+        return selectionText(context, control);
+    case 5:
+        return copyText(context, control);
     default:
         return labelTextIn(context.screenText, control);
     }

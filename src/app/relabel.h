@@ -12,6 +12,11 @@ struct RelabelContext {
     int controlCount = 0;
     std::string screenText;    // the new language's texts of that screen
     std::string homeDirectory; // with its trailing "\" when set
+    // The screens that choose and copy the program's files.
+    std::string connectionScreenText{}; // screen 3's texts, for the lists of screens 4 and 5
+    int connectionKind = 1;
+    std::string deviceName{};
+    std::string deviceStorageRoot{};
 };
 
 std::string relabelText(const RelabelContext& context, int control);

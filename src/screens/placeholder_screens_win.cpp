@@ -1,29 +1,18 @@
-// Entry points of the screens that are still to come (connection, selection,
-// build result): the projects screen and the animations already lead to them.
-// Until each arrives, its entry shows the empty screen so that the routes can
-// be followed and tested.
+// Entry points of the screens that are still to come (build result): the
+// projects screen already leads to them. Until each arrives, its entry shows
+// the empty screen so that the routes can be followed and tested.
 #include "app/main_window_win.h"
-#include "device/device_state.h"
 #include "screens/screens_win.h"
+#include "screens/wizard_state.h"
 
 namespace tansy {
 
-void showConnectionScreen() {
-    beginScreen(kScreenConnection);
-}
-
 std::vector<std::string>& localFiles() {
-    static std::vector<std::string> files;
-    return files;
+    return wizardFiles().localFiles;
 }
 
 bool sourcesListed(int connectionKind) {
-    return connectionKind == kConnectionComputerFolder ? !localFiles().empty()
-                                              : !deviceState().deviceFiles.empty();
-}
-
-void showSelectionScreen() {
-    beginScreen(kScreenSelection);
+    return !fileListOf(connectionKind).empty();
 }
 
 void showResultScreen() {

@@ -17,7 +17,7 @@
 #include "ui/gdi_scope_win.h"
 #include "ui/message_box_win.h"
 #include "ui/picture_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <algorithm>
 #include <map>

@@ -9,7 +9,7 @@
 #include "screens/readme_text.h"
 #include "screens/screens_win.h"
 #include "ui/rich_label_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <process.h>
 

@@ -13,6 +13,9 @@ void onScreenCommand(int screen, int id, int code) {
     static const Route kRoutes[] = {
         {kScreenFirstRun, onFirstRunCommand},
         {kScreenProjects, onProjectsCommand},
+        {kScreenConnection, onConnectionCommand},
+        {kScreenSelection, onSelectionCommand},
+        {kScreenCopy, onCopyCommand},
         {kScreenAbout, onAboutCommand},
     };
     for (const Route& r : kRoutes) {

@@ -1,7 +1,7 @@
 #include "ui/colour_tabs_win.h"
 
 #include "ui/gdi_scope_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <commctrl.h>
 

@@ -48,5 +48,58 @@ TEST(Relabel, OtherScreensUseTheirLabels) {
     EXPECT_EQ(relabelText(c, 2), "two");
 }
 
+std::string labels(int from, int to, const std::string& prefix) {
+    std::string text;
+    for (int i = from; i <= to; ++i)
+        text +=
+            "<label id=\"" + std::to_string(i) + "\">" + prefix + std::to_string(i) + "</label>";
+    return text;
+}
+
+TEST(Relabel, ConnectionSelectionAndCopyScreens) {
+    struct Case {
+        int screen;
+        int kind;
+        const char* device;
+        int control;
+        std::string expected;
+    } cases[] = {
+        {3, 1, "", 2, "L1"},
+        {3, 3, "", 2, "L2"},
+        {3, 3, "Acme falcon", 2, "L8 Acme falcon. L9"},
+        {3, 1, "Acme falcon", 2, "L1"},
+        {3, 3, "", 3, "L3"},
+        {3, 3, "", 8, ""}, // the list is refilled by the screen
+        {3, 3, "", 9, "L13"},
+        {4, 1, "", 3, "No .bas in \"C:\\home\\nuv-basic\\source\\\""},
+        {4, 3, "", 3, "No .bas in \"/sdcard/nuv-basic/source/\""},
+        {4, 3, "", 6, ""},
+        {4, 3, "", 10, ""},
+        {4, 3, "", 11, "C13"},
+        {4, 3, "", 9, "L9"},
+        {5, 3, "", 2, "L1"},
+        {5, 2, "Acme falcon", 2, "L2 Acme falcon L12"},
+        {5, 2, "", 6, ""},
+        {5, 2, "", 7, "C13"},
+        {5, 2, "", 3, "L3"},
+    };
+    for (const Case& k : cases) {
+        RelabelContext c;
+        c.screen = k.screen;
+        c.controlCount = 11;
+        c.screenText = labels(1, 13, "L");
+        if (k.screen == 4)
+            c.screenText = "<label id=\"3\">No .bas in \"XXX\\nuv-basic\\source\\\"</label>" +
+                           labels(4, 13, "L");
+        c.connectionScreenText = labels(1, 13, "C");
+        c.homeDirectory = "C:\\home\\";
+        c.connectionKind = k.kind;
+        c.deviceName = k.device;
+        c.deviceStorageRoot = "/sdcard/";
+        EXPECT_EQ(relabelText(c, k.control), k.expected)
+            << "screen " << k.screen << " control " << k.control;
+    }
+}
+
 } // namespace
 } // namespace tansy

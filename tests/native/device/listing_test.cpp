@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,38 @@ TEST(RecursiveListing, CutsTheRootAndroidSubtreeAndKeepsBlanksInNames) {
         parseRecursiveListing(text, "/sdcard/", files);
         EXPECT_EQ(files, expected);
     }
+}
+
+// Read line by line where it is, or from a copy without carriage returns
+// when one stands inside a line or the cut's marker inside a line: the same
+// entries either way.
+TEST(RecursiveListing, ReadInPlaceOrFromACopyAlike) {
+    std::string text = std::string("\n\n") + kToyboxListing +
+                       "\n/sdcard//Music:\n"
+                       "-rw-rw---- 1 root sdcard_rw 1 2024-03-01 10:15 a//b.txt\n"
+                       "\n/sdcard//Android/obb:\n"
+                       "-rw-rw---- 1 root sdcard_rw 1 2024-03-01 10:15 hidden.txt\n";
+    Files inPlace, crlfInPlace, strayReturn, markerInside;
+    parseRecursiveListing(text, "/sdcard/", inPlace);
+    parseRecursiveListing(crlf(text), "/sdcard/", crlfInPlace);
+    std::string stray = crlf(text);
+    stray.replace(stray.find("total 16\r\n"), 10, "total 16\r\r\n");
+    parseRecursiveListing(stray, "/sdcard/", strayReturn);
+    std::string inside = text;
+    inside.replace(inside.find("total 16\n"), 9, "total 16 /sdcard//Android x\n");
+    parseRecursiveListing(inside, "/sdcard/", markerInside);
+
+    EXPECT_EQ(inPlace.size(), 7u);
+    EXPECT_NE(std::find(inPlace.begin(), inPlace.end(), "Music/a/b.txt"), inPlace.end());
+    EXPECT_EQ(std::find(inPlace.begin(), inPlace.end(), "Android/obb/hidden.txt"), inPlace.end());
+    EXPECT_EQ(crlfInPlace, inPlace);
+    EXPECT_EQ(strayReturn, inPlace);
+    // From the marker inside "total" up to the next blank line, twice more
+    // for the Android blocks right after: the rest of "total" then runs into
+    // the "nuv-basic" header, whose folders fall to the root.
+    EXPECT_EQ(markerInside,
+              (Files{"source/", "nuv-basic/Android/kept.txt", "nuv-basic/source/my game.bas",
+                     "nuv-basic/source/tools.bas", "Music/a/b.txt"}));
 }
 
 TEST(RecursiveListing, ReadsTheOlderLongFormAndAppendsToWhatIsThere) {

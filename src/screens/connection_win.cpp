@@ -1,0 +1,130 @@
+// Screen 3, the connection: where the program's files come from (a folder
+// on the computer, the device over WiFi or over USB), and the worker that
+// gathers the file list of that kind.
+#include "analysis/local_tree.h"
+#include "app/language.h"
+#include "app/main_window_win.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "device/command_runner.h"
+#include "project/project.h"
+#include "screens/screens_win.h"
+#include "screens/wizard_controls_win.h"
+#include "screens/wizard_state.h"
+
+#include <atomic>
+
+namespace tansy {
+namespace {
+
+enum ConnectionControl : int {
+    kStatus = 1002,
+    kNoDevice = 1003,
+    kNoInterpreter = 1004,
+    kPrevious = 1005,
+    kRetry = 1006,
+    kNext = 1007,
+    kKindList = 1008,
+    kReadMe = 1009,
+};
+
+// Which showing of the screen a worker works for: the reports of a worker
+// whose screen was left are not posted.
+std::atomic<unsigned> gShowing{0};
+
+std::string labelOr(int n, const char* fallback) {
+    std::string text = labelText(n);
+    return text.empty() ? fallback : text;
+}
+
+void gatherLocalFiles(unsigned showing, const std::string& homeDirectory) {
+    auto post = [showing](unsigned message) {
+        if (gShowing == showing) postToMain(message);
+    };
+    post(MsgBusyStarted);
+    std::vector<std::string> list = localFileList(walkFolderTree(homeDirectory));
+    if (gShowing != showing) return;
+    wizardFiles().localFiles = std::move(list);
+    post(MsgAnalysisDone);
+}
+
+unsigned __stdcall analyseConnection(void* param) {
+    const unsigned showing = static_cast<unsigned>(reinterpret_cast<uintptr_t>(param));
+    {
+        std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
+        const int kind = gProject.connectionKind;
+        if (gShowing == showing && fileListOf(kind).empty()) {
+            if (kind == kConnectionComputerFolder)
+                gatherLocalFiles(showing, settings().homeDirectory);
+            else
+                gatherDeviceFiles(kind, [showing] { return gShowing == showing; });
+        }
+    }
+    pumpWait(500);
+    postToMain(MsgReleaseWorker);
+    return 0;
+}
+
+void leaveToProjects() {
+    releaseHandle(workerThread());
+    fileListOf(gProject.connectionKind).clear();
+    showProjectsScreen();
+}
+
+void chooseKind() {
+    int kind = chosenConnectionKind(kKindList);
+    if (kind == 0) return;
+    gProject.connectionKind = kind;
+    if (!fileListOf(kind).empty())
+        showSelectionScreen();
+    else
+        showConnectionScreen();
+}
+
+} // namespace
+
+void showConnectionScreen() {
+    beginScreen(kScreenConnection);
+    const MainFonts& fonts = mainFonts();
+    const bool local = gProject.connectionKind == kConnectionComputerFolder;
+    addPicture(8, 21, 590, 150);
+    drawComputer();
+    if (!local) drawPhone();
+    addLabel(local ? labelOr(1, "Analyzing local file system...")
+                   : labelOr(2, "Detecting plugged device..."),
+             8, 182, 624, 26, fonts.regular);
+    ShowWindow(addLabel(labelText(3), 8, 182, 624, 26, fonts.regular), SW_HIDE);
+    ShowWindow(addLabel(labelText(4), 8, 182, 624, 13, fonts.regular), SW_HIDE);
+    addButton(labelOr(5, "Previous"), 8, 360, 100, 32, fonts.regular);
+    EnableWindow(addButton(labelOr(6, "Retry"), 270, 360, 100, 32, fonts.regular), FALSE);
+    EnableWindow(addButton(labelOr(7, "Next"), 532, 360, 100, 32, fonts.regular), FALSE);
+    EnableWindow(addConnectionChoice(), FALSE);
+    EnableWindow(addReadMeLink(), FALSE);
+    const unsigned showing = ++gShowing;
+    startWorker(analyseConnection, reinterpret_cast<void*>(static_cast<uintptr_t>(showing)));
+}
+
+void onConnectionCommand(int id, int code) {
+    const bool clicked = code == BN_CLICKED || code == BN_DOUBLECLICKED;
+    switch (id) {
+    case kPrevious:
+        if (clicked) leaveToProjects();
+        break;
+    case kRetry:
+        if (clicked) {
+            fileListOf(gProject.connectionKind).clear();
+            showConnectionScreen();
+        }
+        break;
+    case kKindList:
+        if (code == CBN_SELCHANGE) chooseKind();
+        break;
+    case kReadMe:
+        if (code == STN_CLICKED) openConnectionReadMe();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tansy

@@ -1,0 +1,44 @@
+#include "app/install_layout.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "device/device_access.h"
+#include "screens/wizard_state.h"
+
+namespace tansy {
+namespace {
+
+DeviceContext contextFor(int connectionKind) {
+    DeviceContext context;
+    context.toolsFolder = installLayout().toolsFolder;
+    context.homeDirectory = settings().homeDirectory;
+    context.connectionKind = connectionKind;
+    return context;
+}
+
+} // namespace
+
+void gatherDeviceFiles(int connectionKind, const std::function<bool()>& stillCurrent) {
+    const DeviceContext context = contextFor(connectionKind);
+    DeviceState& state = deviceState();
+    if (stillCurrent()) postToMain(MsgDeviceSearchStarted);
+    state.deviceName = detectDevice(context, state);
+    if (!stillCurrent()) return;
+    if (state.deviceName.empty()) {
+        postToMain(MsgNoDevice, 0);
+        return;
+    }
+    sendToMain(MsgDeviceFoundSync);
+    postToMain(MsgDeviceFound);
+    listDevice(context, state);
+    if (!stillCurrent()) return;
+    postToMain(state.deviceStorageRoot.empty() ? MsgNoInterpreter : MsgAnalysisDone, 0);
+}
+
+void copyFromDevice(int connectionKind, const std::string& mainProgram,
+                    const std::vector<std::string>& projectFiles,
+                    const std::function<void()>& analyseMainProgram) {
+    CopyJob job{mainProgram, projectFiles, analyseMainProgram};
+    copyProjectFromDevice(contextFor(connectionKind), deviceState(), job);
+}
+
+} // namespace tansy

@@ -1,0 +1,560 @@
+// The connection, selection and copy screens driven through real window
+// messages, against the adb stand-in, the companion-app stand-in and the demo
+// device: a folder on the computer, USB and WiFi, failures and retries, the
+// selection rules, and the copy into the home directory.
+#include "app_program_run_win.h"
+#include "device_win_support.h"
+
+#include "app/main_window_win.h"
+#include "app/messages.h"
+#include "app/startup_checks_win.h"
+#include "app/settings.h"
+#include "project/project.h"
+#include "screens/screens_win.h"
+#include "screens/wizard_state.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace tansy::apptest {
+namespace {
+
+using wintest::envValue;
+using wintest::fileExists;
+using wintest::winPath;
+
+//--- getting onto the window's thread ---------------------------------------
+
+const UINT kRunRequest = RegisterWindowMessageW(L"TansyTestRunOnWindowThread");
+HHOOK gHook = nullptr;
+std::function<void()>* gPending = nullptr;
+
+LRESULT CALLBACK runHook(int code, WPARAM removed, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kRunRequest) {
+        msg->message = WM_NULL;
+        if (gPending) (*gPending)();
+        gPending = nullptr;
+        return 0;
+    }
+    return CallNextHookEx(gHook, code, removed, lParam);
+}
+
+// Runs f on the window's thread, from its message loop, and waits for it.
+void onWindowThread(ProgramRun& run, std::function<void()> f) {
+    gPending = &f;
+    gHook = SetWindowsHookExW(WH_GETMESSAGE, runHook, nullptr, run.guiThread());
+    PostMessageW(run.window(), kRunRequest, 0, 0);
+    for (int i = 0; i < 1000 && gPending; ++i)
+        Sleep(10);
+    UnhookWindowsHookEx(gHook);
+    gHook = nullptr;
+    settle(run.window());
+}
+
+void command(HWND window, int id, int code = 0) {
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
+}
+
+void chooseKind(ProgramRun& run, int listId, int kind) {
+    ComboBox_SetCurSel(run.control(listId), kind - 1);
+    command(run.window(), listId, CBN_SELCHANGE);
+}
+
+bool visible(HWND control) {
+    return control && IsWindowVisible(control);
+}
+
+// Waits until pred holds; false after the timeout.
+bool waitFor(const std::function<bool()>& pred, DWORD timeout = 30000) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeout) {
+        if (pred()) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+std::vector<std::string> listEntries(HWND list) {
+    std::vector<std::string> out;
+    int n = ListBox_GetCount(list);
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[260] = {};
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        std::wstring w(text);
+        out.emplace_back(w.begin(), w.end());
+    }
+    return out;
+}
+
+std::string nodeText(HWND tree, HTREEITEM node) {
+    wchar_t text[260] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = 260;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    std::wstring w(text);
+    return std::string(w.begin(), w.end());
+}
+
+// The tree as "path" (names joined by "/") -> node.
+void collectNodes(HWND tree, HTREEITEM first, const std::string& prefix,
+                  std::map<std::string, HTREEITEM>& out) {
+    for (HTREEITEM n = first; n; n = TreeView_GetNextSibling(tree, n)) {
+        std::string path = prefix + nodeText(tree, n);
+        out[path] = n;
+        collectNodes(tree, TreeView_GetChild(tree, n), path + "/", out);
+    }
+}
+std::map<std::string, HTREEITEM> treeNodes(HWND tree) {
+    std::map<std::string, HTREEITEM> out;
+    collectNodes(tree, TreeView_GetRoot(tree), "", out);
+    return out;
+}
+
+bool boxOf(HWND tree, HTREEITEM node) {
+    return (TreeView_GetItemState(tree, node, TVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+// A space bar press on the node, as a user selecting it and pressing space.
+void pressSpaceOn(ProgramRun& run, HWND tree, HTREEITEM node) {
+    TreeView_SelectItem(tree, node);
+    SendMessageW(tree, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(tree, WM_CHAR, L' ', 0);
+    SendMessageW(tree, WM_KEYUP, VK_SPACE, 0);
+    settle(run.window());
+    settle(run.window());
+}
+
+// A click on the node's name (the mouse put there first).
+void clickNodeName(ProgramRun& run, HWND tree, HTREEITEM node) {
+    RECT r{};
+    TreeView_GetItemRect(tree, node, &r, TRUE);
+    POINT at{r.left + 3, (r.top + r.bottom) / 2};
+    POINT screen = at;
+    ClientToScreen(tree, &screen);
+    SetCursorPos(screen.x, screen.y);
+    LPARAM pos = MAKELPARAM(at.x, at.y);
+    PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, pos);
+    PostMessageW(tree, WM_LBUTTONUP, 0, pos);
+    settle(run.window());
+    settle(run.window());
+}
+
+//--- the fixture -------------------------------------------------------------
+
+// A program run whose home directory is set (so it opens on the projects
+// screen), with the adb stand-in on PATH and a device of the test's own.
+class WizardFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        wintest::putAdbStandInOnPath();
+        savedDevice_ = envValue("TANSY_ADBEMU_DEVICE");
+        savedState_ = envValue("TANSY_ADBEMU_STATE");
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::copy(winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device"),
+                 device.path() + "device", fs::copy_options::recursive, ec);
+        CreateDirectoryA((device.path() + "state").c_str(), nullptr);
+        useDevice(device.path() + "device");
+        SetEnvironmentVariableA("TANSY_ADBEMU_STATE", (device.path() + "state").c_str());
+
+        CreateDirectoryA((inst.install.path() + "tools").c_str(), nullptr);
+        CreateDirectoryA((inst.appData.path() + "TansyAPK").c_str(), nullptr);
+        writeFile(inst.iniPath(), "[Config]\r\napk_folder=" + home.path() + "\r\n");
+        setEnvironmentChecks([](long long&) { return true; });
+
+        resetProject(gProject);
+        gProject.connectionKind = kConnectionUsb;
+        fileListOf(1).clear();
+        fileListOf(3).clear();
+        forgetDevice();
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", savedDevice_.c_str());
+        SetEnvironmentVariableA("TANSY_ADBEMU_STATE", savedState_.c_str());
+        setEnvironmentChecks(nullptr);
+        fileListOf(1).clear();
+        fileListOf(3).clear();
+        forgetDevice();
+    }
+
+    void useDevice(const std::string& folder) {
+        SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", folder.c_str());
+    }
+    void appendToDeviceIni(const std::string& lines) {
+        std::string ini = device.path() + "device\\device.ini";
+        writeFile(ini, readFile(ini) + "\r\n" + lines + "\r\n");
+    }
+    std::string adbLog() { return readFile(device.path() + "state\\adb.log"); }
+
+    // The connection screen for kind, shown from the projects screen.
+    void startConnection(ProgramRun& run, int kind) {
+        ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
+        onWindowThread(run, [kind] {
+            gProject.connectionKind = kind;
+            showConnectionScreen();
+        });
+        ASSERT_EQ(currentScreen(), 3);
+    }
+    // Waits for the selection screen with its list shown.
+    bool waitForSelection(ProgramRun& run) {
+        // 1005 is a button on the connection screen: wait for the tree.
+        return waitFor([&] {
+            wchar_t cls[64] = {};
+            HWND tree = run.control(1005);
+            if (currentScreen() != 4 || !tree) return false;
+            GetClassNameW(tree, cls, 64);
+            return std::wstring(cls) == WC_TREEVIEWW && visible(tree);
+        });
+    }
+
+    Installation inst;
+    wintest::ScratchFolder home{"home"};
+    wintest::ScratchFolder device{"device"};
+
+  private:
+    std::string savedDevice_, savedState_;
+};
+
+TEST_F(WizardFiles, ComputerFolderListsTheHomeTree) {
+    namespace fs = std::filesystem;
+    fs::create_directories(home.path() + "NUV-Basic\\Source");
+    fs::create_directories(home.path() + "NUV-Basic\\data");
+    writeFile(home.path() + "NUV-Basic\\Source\\game.BAS", "PRINT 1");
+    writeFile(home.path() + "NUV-Basic\\Source\\notes.txt", "x");
+    writeFile(home.path() + "NUV-Basic\\data\\pic.png", "x");
+    for (const char* own : {"game.nuv", "GAME.XML", "game.Apk", "keep.txt"})
+        writeFile(home.path() + own, "x");
+
+    ProgramRun run(inst);
+    startConnection(run, kConnectionComputerFolder);
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    EXPECT_EQ(listEntries(run.control(1004)), (std::vector<std::string>{"game.BAS", "notes.txt"}));
+    std::map<std::string, HTREEITEM> nodes = treeNodes(run.control(1005));
+    std::vector<std::string> paths;
+    for (auto& [p, n] : nodes)
+        paths.push_back(p);
+    EXPECT_EQ(paths, (std::vector<std::string>{"keep.txt", "nuv-basic", "nuv-basic/data",
+                                               "nuv-basic/data/pic.png", "nuv-basic/source",
+                                               "nuv-basic/source/game.BAS",
+                                               "nuv-basic/source/notes.txt"}));
+    EXPECT_EQ(fileListOf(1)[1 - 1].substr(0, 10), "nuv-basic/");
+    EXPECT_FALSE(IsWindowEnabled(run.control(1009)));
+    EXPECT_EQ(textOf(run.control(1006)), "");
+    // The PC alone: no phone on the computer folder kind.
+    saveShot(w, "wizard_selection_computer");
+
+    // The main program, a folder and a file: the count and the project.
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    EXPECT_TRUE(IsWindowEnabled(run.control(1009)));
+    HWND tree = run.control(1005);
+    pressSpaceOn(run, tree, nodes["nuv-basic/data"]);
+    clickNodeName(run, tree, nodes["keep.txt"]);
+    settle(w);
+    EXPECT_TRUE(boxOf(tree, nodes["nuv-basic/data"]));
+    EXPECT_TRUE(boxOf(tree, nodes["nuv-basic/data/pic.png"]));
+    EXPECT_TRUE(boxOf(tree, nodes["keep.txt"]));
+    EXPECT_EQ(textOf(run.control(1006)), "1 folder 2 files selected");
+    saveShot(w, "wizard_selection_computer_checked");
+
+    command(w, 1009);
+    EXPECT_EQ(currentScreen(), 6);
+    EXPECT_EQ(gProject.app.text(ProjectApp::mainProgram), "nuv-basic/source/game.BAS");
+    EXPECT_EQ(gProject.app.text(ProjectApp::appName), "game.BAS");
+    EXPECT_EQ(gProject.app.text(ProjectApp::versionName), "0.1");
+    ASSERT_TRUE(gProject.projectFiles.has_value());
+    std::vector<std::string> want = {"0keep.txt", "0nuv-basic/data/", "0nuv-basic/data/pic.png"};
+    std::vector<std::string> got = *gProject.projectFiles;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(WizardFiles, UsbReachesTheSelectionAndCopiesIntoTheHomeDirectory) {
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    HWND w = run.window();
+    EXPECT_EQ(textOf(run.control(1002)), "Detecting plugged device...");
+    EXPECT_FALSE(IsWindowEnabled(run.control(1008)));
+    ASSERT_TRUE(waitForSelection(run));
+    EXPECT_EQ(deviceNameNow(), "Acme falcon");
+    EXPECT_EQ(deviceStorageRootNow(), "/sdcard/");
+    EXPECT_EQ(listEntries(run.control(1004)),
+              (std::vector<std::string>{"demo.bas", "helpers.bas"}));
+    std::map<std::string, HTREEITEM> nodes = treeNodes(run.control(1005));
+    EXPECT_TRUE(nodes.count("nuv-basic/data/level one.txt"));
+    EXPECT_TRUE(nodes.count("Music/tune.txt"));
+    EXPECT_FALSE(nodes.count("Android"));
+    saveShot(w, "wizard_selection_usb");
+
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    HWND tree = run.control(1005);
+    pressSpaceOn(run, tree, nodes["nuv-basic/data"]);
+    EXPECT_EQ(textOf(run.control(1006)), "1 folder 3 files selected");
+    command(w, 1009);
+    ASSERT_EQ(currentScreen(), 5);
+    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
+    for (const char* f : {"nuv-basic\\source\\demo.bas", "nuv-basic\\data\\level one.txt",
+                          "nuv-basic\\data\\logo.png", "nuv-basic\\data\\ding.wav"})
+        EXPECT_TRUE(fileExists(home.path() + f)) << f;
+    EXPECT_FALSE(fileExists(home.path() + "Music\\tune.txt"));
+}
+
+TEST_F(WizardFiles, NoDeviceThenRetryDetectsAgain) {
+    const std::string pluggedIni = readFile(device.path() + "device\\device.ini");
+    appendToDeviceIni("present=0");
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    HWND w = run.window();
+    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    EXPECT_FALSE(visible(run.control(1002)));
+    EXPECT_EQ(textOf(run.control(1003)),
+              "No plugged device detected. Please click one of the buttons below");
+    for (int id : {1006, 1008, 1009})
+        EXPECT_TRUE(IsWindowEnabled(run.control(id))) << id;
+    EXPECT_FALSE(IsWindowEnabled(run.control(1007)));
+    saveShot(w, "wizard_connection_no_device");
+
+    // Plugged in now: Retry runs the detection again and reaches the selection.
+    writeFile(device.path() + "device\\device.ini", pluggedIni);
+    size_t calls = adbLog().size();
+    command(w, 1006);
+    EXPECT_EQ(currentScreen(), 3);
+    ASSERT_TRUE(waitForSelection(run));
+    EXPECT_NE(adbLog().find("shell cat /system/build.prop", calls), std::string::npos);
+}
+
+TEST_F(WizardFiles, DeviceWithoutTheInterpreter) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(device.path() + "device\\storage\\sdcard\\nuv-basic", ec);
+    fs::remove_all(device.path() + "device\\storage\\mnt", ec);
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitFor([&] { return visible(run.control(1004)); }));
+    EXPECT_EQ(textOf(run.control(1004)),
+              "NUV-BASIC! was not found on your device. Install it and try again.");
+    EXPECT_FALSE(visible(run.control(1002)));
+    EXPECT_FALSE(visible(run.control(1003)));
+    EXPECT_TRUE(IsWindowEnabled(run.control(1006)));
+    saveShot(run.window(), "wizard_connection_no_interpreter");
+}
+
+TEST_F(WizardFiles, AKindWhoseListIsFilledGoesStraightToTheSelection) {
+    fileListOf(1) = {"nuv-basic/", "nuv-basic/source/", "nuv-basic/source/a.bas"};
+    appendToDeviceIni("present=0");
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    chooseKind(run, 1008, kConnectionComputerFolder);
+    EXPECT_EQ(currentScreen(), 4);
+    ASSERT_TRUE(waitForSelection(run));
+    EXPECT_EQ(listEntries(run.control(1004)), (std::vector<std::string>{"a.bas"}));
+    // Back to USB with no list: the connection screen looks again.
+    chooseKind(run, 1010, kConnectionUsb);
+    EXPECT_EQ(currentScreen(), 3);
+}
+
+TEST_F(WizardFiles, SelectionRulesOnTheScreen) {
+    // A saved project's checks and copy flags, a file named like its folder,
+    // thumbs.db, and no candidate at all.
+    fileListOf(1) = {"nuv-basic/",
+                     "nuv-basic/source/",
+                     "nuv-basic/data/",
+                     "nuv-basic/data/sub/",
+                     "nuv-basic/source/main.bas",
+                     "nuv-basic/data/data",
+                     "nuv-basic/data/Thumbs.db",
+                     "nuv-basic/data/sub/x.txt"};
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
+    onWindowThread(run, [] {
+        gProject.connectionKind = kConnectionComputerFolder;
+        gProject.app.setText(ProjectApp::mainProgram, "nuv-basic/source/main.bas");
+        gProject.projectFiles =
+            std::vector<std::string>{"1nuv-basic/data/sub/x.txt", "0nuv-basic/data/data"};
+        showSelectionScreen();
+    });
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    HWND tree = run.control(1005);
+    std::map<std::string, HTREEITEM> nodes = treeNodes(tree);
+    ASSERT_TRUE(nodes.count("nuv-basic/data/data")); // under its folder
+    EXPECT_TRUE(boxOf(tree, nodes["nuv-basic/data/sub/x.txt"]));
+    EXPECT_TRUE(boxOf(tree, nodes["nuv-basic/data/data"]));
+    // Ancestors show checked, without counting.
+    EXPECT_TRUE(boxOf(tree, nodes["nuv-basic/data/sub"]));
+    EXPECT_TRUE(boxOf(tree, nodes["nuv-basic"]));
+    EXPECT_EQ(textOf(run.control(1006)), "2 files selected");
+    EXPECT_TRUE(IsWindowEnabled(run.control(1009))); // the saved main program
+    EXPECT_EQ(ListBox_GetCurSel(run.control(1004)), 0);
+
+    pressSpaceOn(run, tree, nodes["nuv-basic/data/Thumbs.db"]);
+    EXPECT_EQ(textOf(run.control(1006)), "3 files selected");
+    // Unchecking a folder unchecks everything below it.
+    pressSpaceOn(run, tree, nodes["nuv-basic/data"]); // shown checked: becomes unchecked
+    EXPECT_FALSE(boxOf(tree, nodes["nuv-basic/data/sub/x.txt"]));
+    EXPECT_EQ(textOf(run.control(1006)), "");
+    pressSpaceOn(run, tree, nodes["nuv-basic/data/sub/x.txt"]);
+    pressSpaceOn(run, tree, nodes["nuv-basic/data/Thumbs.db"]);
+    EXPECT_EQ(textOf(run.control(1006)), "2 files selected");
+    saveShot(w, "wizard_selection_rules");
+
+    // French, in place: the count and the lists follow.
+    onWindowThread(run, [] {
+        settings().languageCode = "FR";
+        relabelScreen();
+    });
+    settle(w);
+    EXPECT_EQ(textOf(run.control(1006)), "2 fichiers s\xE9lectionn\xE9s");
+    EXPECT_EQ(textOf(run.control(1011)), "lisez-moi");
+    onWindowThread(run, [] {
+        settings().languageCode = "EN";
+        relabelScreen();
+    });
+
+    command(w, 1009);
+    ASSERT_TRUE(gProject.projectFiles.has_value());
+    EXPECT_EQ(*gProject.projectFiles,
+              (std::vector<std::string>{"1nuv-basic/data/sub/x.txt"})); // thumbs.db left out
+
+    // No candidate: label 3 names the folder searched.
+    fileListOf(1) = {"nuv-basic/", "nuv-basic/data/x.txt"};
+    onWindowThread(run, [] { showSelectionScreen(); });
+    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    EXPECT_EQ(textOf(run.control(1003)), "No .bas found in \"" +
+                                             home.path().substr(0, home.path().size() - 1) +
+                                             "\\nuv-basic\\source\\\"");
+    EXPECT_FALSE(visible(run.control(1005)));
+    saveShot(w, "wizard_selection_no_program");
+}
+
+TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    std::map<std::string, HTREEITEM> nodes = treeNodes(run.control(1005));
+    pressSpaceOn(run, run.control(1005), nodes["nuv-basic/data"]);
+    // Three more device calls find the device and its storage; the pulls
+    // that follow do not.
+    const std::string pluggedIni = readFile(device.path() + "device\\device.ini");
+    int calls = std::atoi(readFile(device.path() + "state\\calls.txt").c_str());
+    appendToDeviceIni("vanish_after=" + std::to_string(calls + 3));
+    forgetDevice();
+    command(w, 1009);
+    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    EXPECT_EQ(textOf(run.control(1003)), "Error: the device has been unplugged!");
+    EXPECT_FALSE(visible(run.control(1002)));
+    EXPECT_TRUE(IsWindowEnabled(run.control(1005)));
+    saveShot(w, "wizard_copy_unplugged");
+
+    writeFile(device.path() + "device\\device.ini", pluggedIni);
+    command(w, 1005);
+    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }))
+        << textOf(run.control(1002)) << " / "
+        << adbLog().substr(adbLog().size() > 600 ? adbLog().size() - 600 : 0);
+    EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
+}
+
+//--- WiFi --------------------------------------------------------------------
+
+// Discovery broadcasts: only inside the loopback-only namespace of ./dev.
+std::string whyNoWifi() {
+    return envValue("TANSY_IN_NETNS") == "1" ? "" : "WiFi runs only inside the private namespace";
+}
+
+class Companion {
+  public:
+    Companion(const std::string& deviceFolder, const std::string& stateFolder)
+        : ready_(stateFolder + "ready") {
+        std::string exe =
+            winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
+        std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" +
+                           stateFolder.substr(0, stateFolder.size() - 1) + "\"";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                            nullptr, nullptr, &si, &pi_))
+            return;
+        for (int i = 0; i < 1000 && !fileExists(ready_); ++i)
+            Sleep(10);
+    }
+    ~Companion() {
+        if (!pi_.hProcess) return;
+        TerminateProcess(pi_.hProcess, 0);
+        WaitForSingleObject(pi_.hProcess, 5000);
+        CloseHandle(pi_.hProcess);
+        CloseHandle(pi_.hThread);
+    }
+    bool ready() const { return pi_.hProcess && fileExists(ready_); }
+
+  private:
+    std::string ready_;
+    PROCESS_INFORMATION pi_{};
+};
+
+TEST_F(WizardFiles, WifiReachesTheSelectionAndCopies) {
+    if (std::string why = whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
+    wintest::ScratchFolder state("companion");
+    Companion phone(device.path() + "device", state.path());
+    ASSERT_TRUE(phone.ready());
+    ProgramRun run(inst);
+    startConnection(run, kConnectionWifi);
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    EXPECT_EQ(deviceNameNow(), "Acme falcon");
+    EXPECT_EQ(listEntries(run.control(1004)),
+              (std::vector<std::string>{"demo.bas", "helpers.bas"}));
+    saveShot(w, "wizard_selection_wifi");
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    std::map<std::string, HTREEITEM> nodes = treeNodes(run.control(1005));
+    pressSpaceOn(run, run.control(1005), nodes["nuv-basic/data/logo.png"]);
+    command(w, 1009);
+    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
+    EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\source\\demo.bas"));
+    EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
+}
+
+TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
+    if (std::string why = whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    // The cable comes out before the copy: USB finds nothing.
+    appendToDeviceIni("present=0");
+    command(w, 1009);
+    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+
+    wintest::ScratchFolder state("companion");
+    Companion phone(device.path() + "device", state.path());
+    ASSERT_TRUE(phone.ready());
+    chooseKind(run, 1006, kConnectionWifi);
+    EXPECT_EQ(currentScreen(), 5);
+    EXPECT_EQ(gProject.connectionKind, kConnectionWifi);
+    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
+    EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\source\\demo.bas"));
+    EXPECT_NE(
+        readFile(state.path() + "companion.log").find("download /sdcard/nuv-basic/source/demo.bas"),
+        std::string::npos);
+}
+
+} // namespace
+} // namespace tansy::apptest
