@@ -74,7 +74,7 @@ void leaveToProjects() {
 void chooseKind() {
     int kind = chosenConnectionKind(kKindList);
     if (kind == 0) return;
-    gProject.connectionKind = kind;
+    gProject.connectionKind = static_cast<ConnectionKind>(kind);
     if (!fileListOf(kind).empty())
         showSelectionScreen();
     else

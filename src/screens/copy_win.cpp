@@ -45,7 +45,7 @@ void chooseKind() {
         // copy looks for the device again over the new one.
         forgetDevice();
     }
-    gProject.connectionKind = kind;
+    gProject.connectionKind = static_cast<ConnectionKind>(kind);
     if (kind == kConnectionComputerFolder)
         showSelectionScreen();
     else

@@ -142,7 +142,7 @@ void next() {
 void chooseKind() {
     int kind = chosenConnectionKind(kKindList);
     if (kind == 0) return;
-    gProject.connectionKind = kind;
+    gProject.connectionKind = static_cast<ConnectionKind>(kind);
     if (!fileListOf(kind).empty())
         showSelectionScreen();
     else

@@ -1,4 +1,5 @@
 #include "app/install_layout.h"
+#include "app/device_events_posted.h"
 #include "app/messages.h"
 #include "app/settings.h"
 #include "device/device_access.h"
@@ -11,7 +12,7 @@ DeviceContext contextFor(int connectionKind) {
     DeviceContext context;
     context.toolsFolder = installLayout().toolsFolder;
     context.homeDirectory = settings().homeDirectory;
-    context.connectionKind = connectionKind;
+    context.connectionKind = static_cast<ConnectionKind>(connectionKind);
     return context;
 }
 
@@ -38,7 +39,7 @@ void copyFromDevice(int connectionKind, const std::string& mainProgram,
                     const std::vector<std::string>& projectFiles,
                     const std::function<void()>& analyseMainProgram) {
     CopyJob job{mainProgram, projectFiles, analyseMainProgram};
-    copyProjectFromDevice(contextFor(connectionKind), deviceState(), job);
+    copyProjectFromDevice(contextFor(connectionKind), deviceState(), job, postedDeviceEvents());
 }
 
 } // namespace tansy

@@ -200,7 +200,7 @@ class WizardFiles : public ::testing::Test {
     void startConnection(ProgramRun& run, int kind) {
         ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
         onWindowThread(run, [kind] {
-            gProject.connectionKind = kind;
+            gProject.connectionKind = static_cast<ConnectionKind>(kind);
             showConnectionScreen();
         });
         ASSERT_EQ(currentScreen(), 3);
