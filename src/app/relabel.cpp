@@ -32,8 +32,10 @@ std::string projectsText(const RelabelContext& c, int control) {
 }
 
 // The message line is cleared: its message belonged to the old language.
+// The icon picture (13) has no text.
 std::string detailsText(const RelabelContext& c, int control) {
     if (control == 12) return " ";
+    if (control == 13) return {};
     return labelTextIn(c.screenText, control);
 }
 

@@ -13,9 +13,9 @@ struct RelabelContext {
     std::string screenText;    // the new language's texts of that screen
     std::string homeDirectory; // with its trailing "\" when set
     // The advanced settings screen's title and storage texts.
-    std::string appName;
-    std::string versionName;
-    std::string appFolder; // as its edit shows it
+    std::string appName{};
+    std::string versionName{};
+    std::string appFolder{}; // as its edit shows it
 };
 
 std::string relabelText(const RelabelContext& context, int control);

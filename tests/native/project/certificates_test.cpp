@@ -1,7 +1,7 @@
 #include "project/certificates.h"
 
 #include "device/command_runner.h"
-#include "device/scratch_folder.h"
+#include "native/device/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
