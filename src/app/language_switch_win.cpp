@@ -7,6 +7,8 @@
 #include "app/relabel.h"
 #include "app/settings.h"
 #include "platform/shell_seam_win.h"
+#include "project/project.h"
+#include "screens/screens_win.h"
 
 namespace tansy {
 
@@ -33,6 +35,12 @@ void relabelScreen() {
 
     RelabelContext context{state.currentScreen, state.controlCount, languagePack().screenText,
                            s.homeDirectory};
+    context.appName = gProject.app.text(ProjectApp::appName);
+    context.versionName = gProject.app.text(ProjectApp::versionName);
+    if (state.currentScreen == kScreenAdvanced) {
+        context.appFolder = controlText(1003);
+        relabelAdvancedCertificates();
+    }
     for (int i = 1; i <= state.controlCount; ++i) {
         std::string text = relabelText(context, i);
         if (!text.empty()) setControlText(kLanguageButtonId + i, text);

@@ -74,6 +74,9 @@ HWND addLabel(const std::string& text, int x, int y, int width, int height, HFON
               COLORREF textColour = RGB(0, 0, 0), DWORD extraStyle = 0);
 HWND addButton(const std::string& text, int x, int y, int width, int height, HFONT font,
                DWORD extraStyle = 0);
+// A control of another class (list box, drop-down list, tree view), without text.
+HWND addClassControl(const wchar_t* windowClass, DWORD style, DWORD exStyle, int x, int y,
+                     int width, int height, HFONT font);
 // A picture control (the uikit's) covering the rectangle.
 HWND addPicture(int x, int y, int width, int height, DWORD extraStyle = 0);
 // Puts a new label in the place of control id, keeping its id.

@@ -15,13 +15,13 @@ constexpr int kFirstControlId = 1001;
 constexpr unsigned kWorkerStackSize = 1024 * 1024;
 
 HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style, int x, int y,
-                int width, int height, HFONT font) {
+                int width, int height, HFONT font, DWORD exStyle = 0) {
     MainWindowState& s = mainState();
     int id = kLanguageButtonId + s.controlCount + 1;
-    HWND control =
-        CreateWindowExW(0, windowClass, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
-                        width, height, s.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                        GetModuleHandleW(nullptr), nullptr);
+    HWND control = CreateWindowExW(exStyle, windowClass, toWide(text).c_str(),
+                                   WS_CHILD | WS_VISIBLE | style, x, y, width, height, s.window,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   GetModuleHandleW(nullptr), nullptr);
     // The id is taken even when creation failed, so later ids stay in place.
     ++s.controlCount;
     if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -56,6 +56,11 @@ HWND addButton(const std::string& text, int x, int y, int width, int height, HFO
                DWORD extraStyle) {
     return addControl(L"BUTTON", text, BS_PUSHBUTTON | WS_TABSTOP | extraStyle, x, y, width, height,
                       font);
+}
+
+HWND addClassControl(const wchar_t* windowClass, DWORD style, DWORD exStyle, int x, int y,
+                     int width, int height, HFONT font) {
+    return addControl(windowClass, "", style, x, y, width, height, font, exStyle);
 }
 
 HWND addPicture(int x, int y, int width, int height, DWORD extraStyle) {

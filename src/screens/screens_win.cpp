@@ -13,6 +13,8 @@ void onScreenCommand(int screen, int id, int code) {
     static const Route kRoutes[] = {
         {kScreenFirstRun, onFirstRunCommand},
         {kScreenProjects, onProjectsCommand},
+        {kScreenDetails, onDetailsCommand},
+        {kScreenAdvanced, onAdvancedCommand},
     };
     for (const Route& r : kRoutes) {
         if (r.screen == screen) r.handler(id, code);
