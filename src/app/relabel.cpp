@@ -50,8 +50,7 @@ std::string advancedText(const RelabelContext& c, int control) {
     case 16:
         return storageCheckText(labelTextIn(t, 16), c.appFolder, "/data", labelTextIn(t, 29));
     case 17:
-        return storageCheckText(labelTextIn(t, 16), c.appFolder, "/databases",
-                                labelTextIn(t, 29));
+        return storageCheckText(labelTextIn(t, 16), c.appFolder, "/databases", labelTextIn(t, 29));
     case 25:
         return labelTextIn(t, 13);
     default:

@@ -53,8 +53,8 @@ void fillSwatches(HWND dialog, const ConsoleLook& look) {
 
 HFONT previewFont(const ConsoleLook& look) {
     HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(consolePreviewPoints(look.fontSize),
-                               GetDeviceCaps(screen, LOGPIXELSY), 72);
+    const int height =
+        -MulDiv(consolePreviewPoints(look.fontSize), GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(nullptr, screen);
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
@@ -67,9 +67,8 @@ void rotatePreview(HWND preview) {
     const std::string path = installLayout().settingsFolder + "temp.bmp";
     if (savePictureAsBmp(preview, path)) {
         GdiplusImage image = loadImageFile(path);
-        if (image && Gdiplus::DllExports::GdipImageRotateFlip(image.get(),
-                                                              Gdiplus::Rotate180FlipNone) ==
-                         Gdiplus::Ok) {
+        if (image && Gdiplus::DllExports::GdipImageRotateFlip(
+                         image.get(), Gdiplus::Rotate180FlipNone) == Gdiplus::Ok) {
             const SIZE size = pictureSize(preview);
             PictureGraphics graphics = graphicsOnPicture(preview);
             if (graphics) graphics.drawImage(image, 0, 0, size.cx, size.cy);
@@ -95,7 +94,8 @@ void drawPreview(HWND dialog, const ConsoleLook& look) {
     DeleteObject(font);
     if (look.linedConsole) {
         for (int i = 1; i <= 3; ++i)
-            drawLine(preview, 0, i * line, size.cx, i * line, static_cast<COLORREF>(look.fontColour));
+            drawLine(preview, 0, i * line, size.cx, i * line,
+                     static_cast<COLORREF>(look.fontColour));
     }
     if (isReverseOrientation(look.screenOrientation)) rotatePreview(preview);
     redrawPicture(preview);
@@ -116,8 +116,9 @@ void showLook(HWND dialog, const ConsoleLook& look) {
 }
 
 HWND addList(HWND dialog, int id, int y, const std::vector<std::string>& items) {
-    HWND list = addDialogControl(dialog, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL,
-                                 242, y, 250, 100, id, mainFonts().regular);
+    HWND list =
+        addDialogControl(dialog, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 242,
+                         y, 250, 100, id, mainFonts().regular);
     for (const std::string& item : items)
         ComboBox_AddString(list, toWide(item).c_str());
     return list;

@@ -39,8 +39,8 @@ INT_PTR onInit(HWND dialog, CopyState* state) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     addDialogControl(dialog, L"BUTTON", advancedLabel(47, "Cancel"), WS_TABSTOP, 10, 216, 80, 30,
                      kCancelId, regular);
-    addDialogControl(dialog, L"BUTTON", advancedLabel(50, "Select all/none"), WS_TABSTOP, 102,
-                     216, 236, 30, kSelectId, regular);
+    addDialogControl(dialog, L"BUTTON", advancedLabel(50, "Select all/none"), WS_TABSTOP, 102, 216,
+                     236, 30, kSelectId, regular);
     addDialogControl(dialog, L"BUTTON", advancedLabel(48, "OK"), WS_TABSTOP, 348, 216, 80, 30,
                      kOkId, regular);
     state->entries = copyEntries(currentSelectionLists());

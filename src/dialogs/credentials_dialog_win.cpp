@@ -59,8 +59,8 @@ INT_PTR onInit(HWND dialog, Credentials* state) {
                      kConfirmId);
     addDialogControl(dialog, L"BUTTON", advancedLabel(47, "Cancel"), WS_TABSTOP, 140, 126, 80, 26,
                      IDCANCEL);
-    addDialogControl(dialog, L"BUTTON", advancedLabel(48, "OK"), WS_TABSTOP | BS_DEFPUSHBUTTON,
-                     230, 126, 80, 26, IDOK);
+    addDialogControl(dialog, L"BUTTON", advancedLabel(48, "OK"), WS_TABSTOP | BS_DEFPUSHBUTTON, 230,
+                     126, 80, 26, IDOK);
     centreOnParent(dialog);
     SetFocus(GetDlgItem(dialog, kAliasId));
     return FALSE; // the focus is set
@@ -77,8 +77,7 @@ void onOk(HWND dialog) {
     const std::string confirmation = dialogItemText(dialog, kConfirmId);
     switch (checkCredentials(alias, password, confirmation)) {
     case CredentialsVerdict::kEmpty:
-        return refuse(dialog,
-                      advancedLabel(56, "You need to specify non-empty Alias and Password"),
+        return refuse(dialog, advancedLabel(56, "You need to specify non-empty Alias and Password"),
                       MB_ICONWARNING, true);
     case CredentialsVerdict::kPasswordsDiffer:
         return refuse(dialog, advancedLabel(57, "Passwords don't match"), MB_ICONERROR, false);

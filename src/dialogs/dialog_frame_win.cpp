@@ -32,8 +32,8 @@ INT_PTR CALLBACK frameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
-INT_PTR runModalDialog(HWND parent, const std::string& title, int width, int height,
-                       DLGPROC proc, LPARAM param) {
+INT_PTR runModalDialog(HWND parent, const std::string& title, int width, int height, DLGPROC proc,
+                       LPARAM param) {
     std::vector<DWORD> storage((sizeof(DLGTEMPLATE) + 3 * sizeof(WORD)) / sizeof(DWORD) + 1, 0);
     auto* head = reinterpret_cast<DLGTEMPLATE*>(storage.data());
     head->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -43,12 +43,12 @@ INT_PTR runModalDialog(HWND parent, const std::string& title, int width, int hei
     return result < 0 ? 0 : result;
 }
 
-HWND addDialogControl(HWND dialog, const wchar_t* windowClass, const std::string& text,
-                      DWORD style, int x, int y, int width, int height, int id, HFONT font) {
-    HWND control = CreateWindowExW(0, windowClass, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                   x, y, width, height, dialog,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   GetModuleHandleW(nullptr), nullptr);
+HWND addDialogControl(HWND dialog, const wchar_t* windowClass, const std::string& text, DWORD style,
+                      int x, int y, int width, int height, int id, HFONT font) {
+    HWND control =
+        CreateWindowExW(0, windowClass, toWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
+                        width, height, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        GetModuleHandleW(nullptr), nullptr);
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     return control;
@@ -64,8 +64,9 @@ void setDialogIcon(HWND dialog) {
     for (int kind : {ICON_BIG, ICON_SMALL}) {
         const int px = GetSystemMetrics(kind == ICON_BIG ? SM_CXICON : SM_CXSMICON);
         HANDLE icon = LoadImageW(self, L"AICO", IMAGE_ICON, px, px, LR_SHARED);
-        if (icon) SendMessageW(dialog, WM_SETICON, static_cast<WPARAM>(kind),
-                               reinterpret_cast<LPARAM>(icon));
+        if (icon)
+            SendMessageW(dialog, WM_SETICON, static_cast<WPARAM>(kind),
+                         reinterpret_cast<LPARAM>(icon));
     }
 }
 

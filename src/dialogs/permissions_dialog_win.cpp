@@ -67,14 +67,14 @@ INT_PTR onInit(HWND dialog, PermissionsState* state) {
     HFONT regular = mainFonts().regular;
     addDialogControl(dialog, L"BUTTON", advancedLabel(49, "Autodetect"),
                      BS_AUTOCHECKBOX | WS_TABSTOP, 25, 5, 130, 16, kAutodetectId, state->topFont);
-    addDialogControl(dialog, L"BUTTON", advancedLabel(50, "Select all / none ..."), WS_TABSTOP,
-                     170, 5, 200, 16, kSelectId, state->topFont);
+    addDialogControl(dialog, L"BUTTON", advancedLabel(50, "Select all / none ..."), WS_TABSTOP, 170,
+                     5, 200, 16, kSelectId, state->topFont);
     for (int row = 0; row < kPermissionCount; ++row) {
         const bool left = row <= 10;
         const int x = left ? 5 : 225;
         const int y = 26 + 17 * (left ? row : row - 11);
-        addDialogControl(dialog, L"BUTTON", permissionCaption(row), BS_AUTOCHECKBOX | WS_TABSTOP,
-                         x, y, 218, 13, kFirstBoxId + row, regular);
+        addDialogControl(dialog, L"BUTTON", permissionCaption(row), BS_AUTOCHECKBOX | WS_TABSTOP, x,
+                         y, 218, 13, kFirstBoxId + row, regular);
     }
     addDialogControl(dialog, L"BUTTON", advancedLabel(47, "Cancel"), WS_TABSTOP, 270, 210, 80, 30,
                      kCancelId, regular);
@@ -117,7 +117,8 @@ void onSelectAllOrNone(HWND dialog) {
         ticked[static_cast<size_t>(row)] = Button_GetCheck(box(dialog, row)) == BST_CHECKED;
     selectAllOrNonePermissions(ticked);
     for (int row = 0; row < kPermissionCount; ++row)
-        Button_SetCheck(box(dialog, row), ticked[static_cast<size_t>(row)] ? BST_CHECKED : BST_UNCHECKED);
+        Button_SetCheck(box(dialog, row),
+                        ticked[static_cast<size_t>(row)] ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void onOk(HWND dialog, const PermissionsState* state) {

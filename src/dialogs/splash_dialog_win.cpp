@@ -119,7 +119,8 @@ void enable(HWND dialog, std::initializer_list<int> ids, bool on) {
 
 void drawPreview(HWND dialog, const SplashState& state) {
     HWND preview = GetDlgItem(dialog, kPreviewId);
-    Button_SetCheck(GetDlgItem(dialog, kSplashCheckId), state.splashOn ? BST_CHECKED : BST_UNCHECKED);
+    Button_SetCheck(GetDlgItem(dialog, kSplashCheckId),
+                    state.splashOn ? BST_CHECKED : BST_UNCHECKED);
     enable(dialog, {kImageButtonId, kSwatchId, kColourLabelId}, state.splashOn != 0);
     clearPicture(preview, static_cast<COLORREF>(state.background));
     if (state.splashOn) drawSplash(preview, state);
@@ -168,16 +169,16 @@ INT_PTR onInit(HWND dialog, SplashState* state) {
     HFONT regular = mainFonts().regular;
 
     createPicture(dialog, kPreviewId, 8, 8, kSplashPreviewWidth, kSplashPreviewHeight);
-    HWND bar = addDialogControl(dialog, TRACKBAR_CLASSW, "", TBS_BOTH | TBS_NOTICKS | WS_TABSTOP,
-                                8, 186, 112, 20, kTrackbarId);
+    HWND bar = addDialogControl(dialog, TRACKBAR_CLASSW, "", TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 8,
+                                186, 112, 20, kTrackbarId);
     SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 20));
     SendMessageW(bar, TBM_SETPOS, TRUE, state->timeMs / 500);
     addDialogControl(dialog, L"BUTTON", "", BS_GROUPBOX, 128, 16, 392, 90, kFrameId);
     addDialogControl(dialog, L"BUTTON", "", BS_GROUPBOX, 128, 116, 392, 78, kFrameId);
     addFrameCheck(dialog, advancedLabel(72, "Graphical splash screen"), 138, 12, kSplashCheckId,
                   regular);
-    addDialogControl(dialog, L"BUTTON", advancedLabel(73, "Change image"), WS_TABSTOP, 136, 42,
-                     180, 24, kImageButtonId, regular);
+    addDialogControl(dialog, L"BUTTON", advancedLabel(73, "Change image"), WS_TABSTOP, 136, 42, 180,
+                     24, kImageButtonId, regular);
     createPicture(dialog, kSwatchId, 136, 75, 26, 26, SS_NOTIFY | WS_BORDER);
     addDialogControl(dialog, L"STATIC", advancedLabel(74, "Background color"), 0, 168, 81, 256, 17,
                      kColourLabelId, regular);
@@ -324,7 +325,8 @@ INT_PTR CALLBACK splashProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return onSetCursor(dialog, reinterpret_cast<HWND>(wParam));
     case WM_HSCROLL:
         if (SplashState* state = stateOf(dialog)) {
-            state->timeMs = static_cast<int>(SendDlgItemMessageW(dialog, kTrackbarId, TBM_GETPOS, 0, 0)) * 500;
+            state->timeMs =
+                static_cast<int>(SendDlgItemMessageW(dialog, kTrackbarId, TBM_GETPOS, 0, 0)) * 500;
             drawPreview(dialog, *state);
         }
         return TRUE;

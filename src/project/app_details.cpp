@@ -29,8 +29,7 @@ void fillDerivedDefaults(Project& project) {
     ProjectConsole& console = project.console;
     const std::string name = app.text(ProjectApp::appName);
     if (app.text(ProjectApp::versionCode).empty()) {
-        app.setText(ProjectApp::versionCode,
-                    defaultVersionCode(app.text(ProjectApp::versionName)));
+        app.setText(ProjectApp::versionCode, defaultVersionCode(app.text(ProjectApp::versionName)));
     }
     if (app.text(ProjectApp::appFolder).empty()) {
         app.setText(ProjectApp::appFolder, projectBaseName(project));

@@ -53,8 +53,8 @@ void applyIdentityFields(KeystoreIdentity& identity, const std::array<std::strin
 
 std::string distinguishedName(const KeystoreIdentity& identity) {
     const auto& t = identity.texts;
-    std::string dn = "CN=" + t[0] + ", OU=" + t[2] + ", O=" + t[1] + ", L=" + t[3] +
-                     ", S=" + t[4] + ", C=" + t[5];
+    std::string dn = "CN=" + t[0] + ", OU=" + t[2] + ", O=" + t[1] + ", L=" + t[3] + ", S=" + t[4] +
+                     ", C=" + t[5];
     return replaceAll(dn, "\"", "");
 }
 
@@ -102,10 +102,9 @@ bool testKeystore(const Project& project, const KeytoolSeams& seams) {
     seams.deleteFile(copy);
     bool opened = false;
     if (seams.copyFile(project.app.text(ProjectApp::keystorePath), copy)) {
-        const std::string output =
-            runWithPassword(keystoreTestCommand(project.app.text(ProjectApp::keyAlias)),
-                            seams.settingsFolder,
-                            project.app.text(ProjectApp::keystorePassword), seams);
+        const std::string output = runWithPassword(
+            keystoreTestCommand(project.app.text(ProjectApp::keyAlias)), seams.settingsFolder,
+            project.app.text(ProjectApp::keystorePassword), seams);
         opened = output.empty();
     }
     seams.deleteFile(copy);

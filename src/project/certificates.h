@@ -27,10 +27,10 @@ bool isAllowedKeystorePassword(std::string_view password);
 
 enum class CredentialsVerdict {
     kAccepted,
-    kEmpty,            // alias, password or confirmation empty
-    kPasswordsDiffer,  // password and confirmation differ
-    kBadCharacters,    // outside the allowed set
-    kTooLong,          // longer than kMaxKeystorePasswordLength
+    kEmpty,           // alias, password or confirmation empty
+    kPasswordsDiffer, // password and confirmation differ
+    kBadCharacters,   // outside the allowed set
+    kTooLong,         // longer than kMaxKeystorePasswordLength
 };
 CredentialsVerdict checkCredentials(std::string_view alias, std::string_view password,
                                     std::string_view confirmation);

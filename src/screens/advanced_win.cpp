@@ -140,8 +140,7 @@ void showAdvancedScreen() {
     addEdit(orPlaceholder(console.text(ProjectConsole::consoleTitle), "console.title"), 144, 0,
             259);
     addLabel(labelText(10), 8, 176, 175, 13, f.regular);
-    addEdit(orPlaceholder(console.text(ProjectConsole::inputPrompt), "console.input"), 172, 0,
-            259);
+    addEdit(orPlaceholder(console.text(ProjectConsole::inputPrompt), "console.input"), 172, 0, 259);
     addLabel(labelText(12), 8, 204, 175, 13, f.regular);
     addClassControl(L"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0, 186, 200, 192, 80,
                     f.regular);

@@ -81,8 +81,7 @@ void leaveScreen() {
 void onNext() {
     leaveScreen();
     fillDerivedDefaults(gProject);
-    const bool advanced =
-        Button_GetCheck(GetDlgItem(mainWindow(), kAdvancedId)) == BST_CHECKED;
+    const bool advanced = Button_GetCheck(GetDlgItem(mainWindow(), kAdvancedId)) == BST_CHECKED;
     gProject.app.setValue(ProjectApp::advancedSettings, advanced ? 1 : 0);
     if (advanced) {
         showAdvancedScreen();

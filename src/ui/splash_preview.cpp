@@ -7,7 +7,8 @@ namespace tansy {
 
 PreviewRectF splashPicturePlace(double width, double height) {
     double w = width, h = height;
-    if (width <= 0 || height <= 0) return {kSplashPreviewWidth / 2.0, kSplashPreviewHeight / 2.0, 0, 0};
+    if (width <= 0 || height <= 0)
+        return {kSplashPreviewWidth / 2.0, kSplashPreviewHeight / 2.0, 0, 0};
     if (width >= height) {
         w = std::min(108.0, width);
         h = height * w / width;

@@ -18,8 +18,8 @@ TEST(ConsoleColours, ConvertBetweenTextsAndWindowsValues) {
         {"0xff12AB3c", 0x3CAB12, "0xff12ab3c"}, // upper-case digits come back lower-case
         {"0XFF102030", 0x302010, "0xff102030"},
         {"", 0, "0xff000000"},
-        {"0xff12", 0, "0xff000000"},      // too short
-        {"0xffzz0000", 0, "0xff000000"},  // not hexadecimal
+        {"0xff12", 0, "0xff000000"},     // too short
+        {"0xffzz0000", 0, "0xff000000"}, // not hexadecimal
     };
     for (const Case& c : cases) {
         EXPECT_EQ(textToColour(c.text), c.colour) << c.text;

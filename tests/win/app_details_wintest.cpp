@@ -11,6 +11,7 @@
 #include "dialogs/dialogs_win.h"
 #include "dialogs/selection_lists_win.h"
 #include "platform/file_dialogs_win.h"
+#include "project/certificates.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
 #include "ui/picture_win.h"
@@ -33,27 +34,37 @@ namespace {
 const UINT kRunRequest = RegisterWindowMessageW(L"TansyDetailsTestRunOnWindowThread");
 HHOOK gHook = nullptr;
 std::function<void()>* gPending = nullptr;
+volatile bool gDone = false;
 
 LRESULT CALLBACK runHook(int code, WPARAM removed, LPARAM lParam) {
     auto* msg = reinterpret_cast<MSG*>(lParam);
     if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kRunRequest) {
         msg->message = WM_NULL;
-        if (gPending) (*gPending)();
+        std::function<void()>* f = gPending;
         gPending = nullptr;
+        if (f) (*f)();
+        gDone = true;
         return 0;
     }
     return CallNextHookEx(gHook, code, removed, lParam);
 }
 
-// Runs f on the window's thread, from its message loop, and waits for it.
-void onWindowThread(ProgramRun& run, std::function<void()> f) {
+// Hands f to the window's thread; waits until it has started (wait false) or
+// ended (wait true).
+void runOnWindowThread(ProgramRun& run, std::function<void()>& f, bool wait) {
+    gDone = false;
     gPending = &f;
     gHook = SetWindowsHookExW(WH_GETMESSAGE, runHook, nullptr, run.guiThread());
     PostMessageW(run.window(), kRunRequest, 0, 0);
-    for (int i = 0; i < 1000 && gPending; ++i)
+    for (int i = 0; i < 1000 && (gPending || (wait && !gDone)); ++i)
         Sleep(10);
     UnhookWindowsHookEx(gHook);
     gHook = nullptr;
+}
+
+// Runs f on the window's thread, from its message loop, and waits for it.
+void onWindowThread(ProgramRun& run, std::function<void()> f) {
+    runOnWindowThread(run, f, true);
     settle(run.window());
 }
 
@@ -101,6 +112,34 @@ HGLOBAL dropOf(const std::vector<std::string>& files) {
            list.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
     return memory;
+}
+
+// Waits for a visible dialog window of the program's thread other than skip.
+HWND nextDialog(ProgramRun& run, HWND skip = nullptr, DWORD timeout = 60000) {
+    struct Search {
+        HWND skip;
+        HWND found;
+    };
+    for (DWORD waited = 0; waited < timeout; waited += 20) {
+        Search search{skip, nullptr};
+        EnumThreadWindows(
+            run.guiThread(),
+            [](HWND window, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                wchar_t cls[16] = {};
+                GetClassNameW(window, cls, 16);
+                if (window != s->skip && window != GetAncestor(s->skip, GA_ROOT) &&
+                    IsWindowVisible(window) && std::wstring(cls) == L"#32770") {
+                    s->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(20);
+    }
+    return nullptr;
 }
 
 bool visible(HWND control) {
@@ -312,8 +351,8 @@ TEST_F(DetailsScreens, HardwareAccelerationWarnsOnTickOnly) {
     for (int i = 0; i < 500 && IsWindow(box); ++i)
         Sleep(10);
     Button_SetCheck(run.control(1014), BST_UNCHECKED);
-    command(run.window(), 1014);
-    EXPECT_EQ(test::waitForDialog(run.guiThread(), 300), nullptr);
+    PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+    EXPECT_EQ(nextDialog(run, nullptr, 500), nullptr);
 }
 
 TEST_F(DetailsScreens, CopyButtonNeedsASelectedFile) {
@@ -561,32 +600,24 @@ TEST_F(DetailsScreens, CredentialsDialogRefusesBadPasswordsWithAMessage) {
     } cases[] = {
         {"", "", "You need to specify non-empty Alias and Password"},
         {"abc", "abd", "Passwords don't match"},
-        {"a b", "a b", "Certificate passwords can only contain characters A to Z, a to z, 0 to 9 "
-                       "and _ $ #"},
+        {"a b", "a b",
+         "Certificate passwords can only contain characters A to Z, a to z, 0 to 9 "
+         "and _ $ #"},
         {"abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz012345",
          "Certificate passwords can be at most 31 characters long"},
     };
-    onWindowThread(run, [] {}); // the window is idle
-    PostMessageW(run.window(), kRunRequest, 0, 0);
+    // The dialog runs modally on the window's thread while the test drives it.
     std::function<void()> open = [] { showCredentialsDialog(mainWindow(), true); };
-    gPending = &open;
-    gHook = SetWindowsHookExW(WH_GETMESSAGE, runHook, nullptr, run.guiThread());
-    PostMessageW(run.window(), kRunRequest, 0, 0);
+    runOnWindowThread(run, open, false);
     HWND dialog = test::waitForDialog(run.guiThread());
     ASSERT_NE(dialog, nullptr);
-    UnhookWindowsHookEx(gHook);
-    gHook = nullptr;
     saveShot(dialog, "certificate_credentials_retry");
     setText(GetDlgItem(dialog, 1008), "me");
     for (const Case& c : cases) {
         setText(GetDlgItem(dialog, 1009), c.password);
         setText(GetDlgItem(dialog, 1010), c.confirmation);
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        HWND box = nullptr;
-        for (int i = 0; i < 500 && !box; ++i) {
-            HWND found = test::waitForDialog(run.guiThread(), 10);
-            if (found && found != dialog) box = found;
-        }
+        HWND box = nextDialog(run, dialog, 5000);
         ASSERT_NE(box, nullptr) << c.message;
         EXPECT_EQ(test::windowText(box), L"Certificate");
         bool sawText = false;
@@ -604,6 +635,104 @@ TEST_F(DetailsScreens, CredentialsDialogRefusesBadPasswordsWithAMessage) {
         Sleep(10);
     settle(run.window());
     EXPECT_EQ(gProject.app.text(ProjectApp::keystorePassword), "");
+}
+
+// keytool of the assembled installation (a bridge to the host's), first on
+// PATH as the program puts its tools folder; empty when there is none.
+std::string installationTools() {
+    std::string dir = wintest::envValue("TANSY_INSTALL_DIR");
+    if (dir.empty()) return dir;
+    std::string tools = wintest::winPath(dir);
+    if (tools.back() != '\\') tools += '\\';
+    tools += "tools\\";
+    if (!wintest::fileExists(tools + "keytool.exe")) return {};
+    const std::string path = wintest::envValue("PATH");
+    if (path.rfind(tools, 0) != 0) SetEnvironmentVariableA("PATH", (tools + ";" + path).c_str());
+    return tools;
+}
+
+void pressAndWait(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    for (int i = 0; i < 1000 && IsWindow(dialog); ++i)
+        Sleep(10);
+}
+
+TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
+    if (installationTools().empty()) GTEST_SKIP() << "no assembled installation with keytool";
+    CreateDirectoryA((home.path() + "my keys").c_str(), nullptr);
+    const std::string keystore = home.path() + "my keys\\My Game.jks";
+    gProject.app.setText(ProjectApp::appName, "My Game");
+    ProgramRun run(inst);
+    showAdvanced(run);
+    HWND list = run.control(1013);
+
+    // Create a new one, named with spaces in its folder.
+    fileAnswers = {keystore};
+    ComboBox_SetCurSel(list, 2);
+    PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1013, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(list));
+    HWND credentials = nextDialog(run);
+    ASSERT_NE(credentials, nullptr);
+    setText(GetDlgItem(credentials, 1008), "my key");
+    setText(GetDlgItem(credentials, 1009), "Secret_42");
+    setText(GetDlgItem(credentials, 1010), "Secret_42");
+    pressAndWait(credentials, IDOK);
+    HWND identity = nextDialog(run);
+    ASSERT_NE(identity, nullptr);
+    setText(GetDlgItem(identity, 1008), "  Ann Lee ");
+    pressAndWait(identity, IDOK);
+    HWND done = nextDialog(run);
+    ASSERT_NE(done, nullptr);
+    saveShot(done, "certificate_created");
+    PostMessageW(done, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 500 && IsWindow(done); ++i)
+        Sleep(10);
+    settle(run.window());
+    ASSERT_TRUE(wintest::fileExists(keystore));
+    EXPECT_EQ(ComboBox_GetCurSel(list), 1);
+    EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), keystore);
+    EXPECT_EQ(keystoreIdentity().texts[0], "Ann Lee"); // kept for the run
+    EXPECT_EQ(wintest::envValue(kKeytoolPasswordVariable), "");
+    EXPECT_FALSE(wintest::fileExists(inst.appData.path() + "TansyAPK\\tmpkeystore.jks"));
+
+    // Use it: a wrong password brings the red retry text back, the right one is accepted.
+    gProject.app.setText(ProjectApp::keystorePassword, "Wrong_1");
+    fileAnswers = {keystore};
+    ComboBox_SetCurSel(list, 1);
+    PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1013, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(list));
+    credentials = nextDialog(run);
+    ASSERT_NE(credentials, nullptr);
+    EXPECT_EQ(textOf(GetDlgItem(credentials, 1009)), "Wrong_1");
+    pressAndWait(credentials, IDOK);
+    credentials = nextDialog(run);
+    ASSERT_NE(credentials, nullptr);
+    EXPECT_EQ(textOf(GetDlgItem(credentials, 1004)),
+              "The Alias and/or Password provided are incorrect for this certificate, try again:");
+    saveShot(credentials, "certificate_retry");
+    setText(GetDlgItem(credentials, 1009), "Secret_42");
+    setText(GetDlgItem(credentials, 1010), "Secret_42");
+    pressAndWait(credentials, IDOK);
+    for (int i = 0; i < 3000 && test::waitForDialog(run.guiThread(), 10); ++i)
+        Sleep(10);
+    settle(run.window());
+    EXPECT_EQ(ComboBox_GetCurSel(list), 1);
+    EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), keystore);
+    EXPECT_EQ(gProject.app.text(ProjectApp::keystorePassword), "Secret_42");
+    EXPECT_FALSE(wintest::fileExists(inst.appData.path() + "TansyAPK\\tmpkeystore.jks"));
+    // No file the runner left in the settings folder holds the password.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((inst.appData.path() + "TansyAPK\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            EXPECT_EQ(readFile(inst.appData.path() + "TansyAPK\\" + name).find("Secret_42"),
+                      std::string::npos)
+                << name;
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
 }
 
 } // namespace

@@ -12,14 +12,12 @@ TEST(VersionFilter, AcceptsDigitsAndSingleDotsAndRestoresTheLastAcceptedText) {
         const char* kept;
         bool beep;
     } cases[] = {
-        {"1.", "1.2", "1.2", false},
-        {"1.2", "1.2a", "1.2", true},   // a letter after 1.2
+        {"1.", "1.2", "1.2", false},    {"1.2", "1.2a", "1.2", true}, // a letter after 1.2
         {"1.", "1..", "1.", true},      // a second dot right after a dot
         {"1.2", "1.2.", "1.2.", false}, // a dot after a digit is fine
         {"", ".5.", ".5.", false},      // kept as typed; stored as 0.5
-        {"12", "1 2", "12", true},
-        {"12", "-12", "12", true},
-        {"1", "", "", false},           // an emptied field is accepted
+        {"12", "1 2", "12", true},      {"12", "-12", "12", true},
+        {"1", "", "", false}, // an emptied field is accepted
     };
     for (const Case& c : cases) {
         const VersionFilterResult r = filterVersionText(c.last, c.typed);

@@ -30,8 +30,7 @@ TEST(Credentials, ChecksRunInOrder) {
         {"me", "Ab_$#09z", "Ab_$#09z", V::kAccepted},
         {"my key", "secret", "secret", V::kAccepted},
         {"me", "abcdefghijklmnopqrstuvwxyz01234", "abcdefghijklmnopqrstuvwxyz01234", V::kAccepted},
-        {"me", "abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz012345",
-         V::kTooLong},
+        {"me", "abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz012345", V::kTooLong},
     };
     for (const Case& c : cases)
         EXPECT_EQ(checkCredentials(c.alias, c.password, c.confirmation), c.verdict) << c.password;
@@ -149,8 +148,8 @@ TEST(KeystoreCreation, RunsInTheFileFolderAndJudgesByTheFile) {
                                                      KeystoreIdentity{}, r.seams());
         EXPECT_EQ(made.created, appears);
         EXPECT_EQ(made.output, r.output);
-        EXPECT_EQ(r.events,
-                  (std::vector<std::string>{"set", "run in D:\\my keys\\ with Secret_42", "clear"}));
+        EXPECT_EQ(r.events, (std::vector<std::string>{"set", "run in D:\\my keys\\ with Secret_42",
+                                                      "clear"}));
     }
 }
 

@@ -58,8 +58,7 @@ TEST(CopyToStorage, ListsSelectedFilesAndRebuildsTheProjectFiles) {
     entries[2].selected = true;
     const std::vector<std::string> files = applyCopyChoice(l.view(), entries);
     EXPECT_EQ(files, (std::vector<std::string>{"0nuv-basic/data/", "0nuv-basic/data/a.png",
-                                                "0nuv-basic/data/b.wav",
-                                                "1nuv-basic/data/c.txt"}));
+                                               "0nuv-basic/data/b.wav", "1nuv-basic/data/c.txt"}));
     EXPECT_EQ(l.flags, (std::vector<int>{0, 0, 0, 0, 1, 0}));
 }
 
