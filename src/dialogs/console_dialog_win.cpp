@@ -120,7 +120,7 @@ HWND addList(HWND dialog, int id, int y, const std::vector<std::string>& items) 
         addDialogControl(dialog, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 242,
                          y, 250, 100, id, mainFonts().regular);
     for (const std::string& item : items)
-        ComboBox_AddString(list, toWide(item).c_str());
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toWide(item).c_str()));
     return list;
 }
 

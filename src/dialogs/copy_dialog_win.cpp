@@ -45,7 +45,9 @@ INT_PTR onInit(HWND dialog, CopyState* state) {
                      kOkId, regular);
     state->entries = copyEntries(currentSelectionLists());
     for (size_t i = 0; i < state->entries.size(); ++i) {
-        const int at = ListBox_AddString(list, toWide(state->entries[i].path).c_str());
+        const int at = static_cast<int>(
+            SendMessageW(list, LB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(toWide(state->entries[i].path).c_str())));
         if (state->entries[i].selected) ListBox_SetSel(list, TRUE, at);
     }
     centreOnParent(dialog);

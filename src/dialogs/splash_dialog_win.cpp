@@ -173,8 +173,10 @@ INT_PTR onInit(HWND dialog, SplashState* state) {
                                 186, 112, 20, kTrackbarId);
     SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 20));
     SendMessageW(bar, TBM_SETPOS, TRUE, state->timeMs / 500);
-    addDialogControl(dialog, L"BUTTON", "", BS_GROUPBOX, 128, 16, 392, 90, kFrameId);
-    addDialogControl(dialog, L"BUTTON", "", BS_GROUPBOX, 128, 116, 392, 78, kFrameId);
+    addDialogControl(dialog, L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 128, 16, 392, 90,
+                     kFrameId);
+    addDialogControl(dialog, L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 128, 116, 392, 78,
+                     kFrameId);
     addFrameCheck(dialog, advancedLabel(72, "Graphical splash screen"), 138, 12, kSplashCheckId,
                   regular);
     addDialogControl(dialog, L"BUTTON", advancedLabel(73, "Change image"), WS_TABSTOP, 136, 42, 180,

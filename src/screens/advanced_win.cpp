@@ -71,7 +71,8 @@ void fillCertificateList(int selected) {
     HWND list = item(kCertificateId);
     ComboBox_ResetContent(list);
     for (int label : {25, 26, 27})
-        ComboBox_AddString(list, toWide(labelText(label)).c_str());
+        SendMessageW(list, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(toWide(labelText(label)).c_str()));
     ComboBox_SetCurSel(list, selected);
 }
 

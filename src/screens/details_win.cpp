@@ -133,8 +133,10 @@ void onDetailsCommand(int id, int code) {
         if (code == EN_CHANGE) onVersionChanged();
         break;
     case kChangeIconId:
-    case kIconPictureId:
         if (code == BN_CLICKED || code == BN_DOUBLECLICKED) onChangeIcon();
+        break;
+    case kIconPictureId:
+        if (code == STN_CLICKED || code == STN_DBLCLK) onChangeIcon();
         break;
     case kDefaultIconId:
         if (code == BN_CLICKED) onDefaultIcon();

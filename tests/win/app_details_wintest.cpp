@@ -118,18 +118,19 @@ HGLOBAL dropOf(const std::vector<std::string>& files) {
 HWND nextDialog(ProgramRun& run, HWND skip = nullptr, DWORD timeout = 60000) {
     struct Search {
         HWND skip;
+        HWND main;
         HWND found;
     };
     for (DWORD waited = 0; waited < timeout; waited += 20) {
-        Search search{skip, nullptr};
+        Search search{skip, run.window(), nullptr};
         EnumThreadWindows(
             run.guiThread(),
             [](HWND window, LPARAM param) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(param);
                 wchar_t cls[16] = {};
                 GetClassNameW(window, cls, 16);
-                if (window != s->skip && window != GetAncestor(s->skip, GA_ROOT) &&
-                    IsWindowVisible(window) && std::wstring(cls) == L"#32770") {
+                if (window != s->skip && window != s->main && IsWindowVisible(window) &&
+                    std::wstring(cls) == L"#32770") {
                     s->found = window;
                     return FALSE;
                 }
@@ -193,7 +194,7 @@ class DetailsScreens : public ::testing::Test {
     // returns the dialog once it shows.
     HWND openDialog(ProgramRun& run, int id, int code = BN_CLICKED) {
         PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(id, code), 0);
-        return test::waitForDialog(run.guiThread());
+        return nextDialog(run);
     }
     // Closes the dialog with the button and waits for the modal loop to end.
     void press(ProgramRun& run, HWND dialog, int id) {
@@ -317,6 +318,9 @@ TEST_F(DetailsScreens, AdvancedTextsFollowTheFolderAndPreviousKeepsTheOldValues)
     EXPECT_EQ(textOf(run.control(1016)), "Create \"sdcard/MyGame/data\" at installation");
     EXPECT_EQ(textOf(run.control(1007)), "app.vcode");
     EXPECT_EQ(ComboBox_GetCurSel(run.control(1013)), 0);
+    wchar_t entry[64] = {};
+    SendMessageW(run.control(1013), CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(std::wstring(entry), L"Create a new one");
     EXPECT_FALSE(IsWindowEnabled(run.control(1022))); // nothing selected
     setText(run.control(1003), "Typed");
     EXPECT_EQ(textOf(run.control(1016)), "Create \"sdcard/Typed/data\" at installation");
@@ -504,6 +508,9 @@ TEST_F(DetailsScreens, CopyDialogListsFilesAndRebuildsTheProjectFiles) {
     HWND list = GetDlgItem(dialog, 1008);
     EXPECT_EQ(ListBox_GetCount(list), 3);
     EXPECT_EQ(ListBox_GetSelCount(list), 1);
+    wchar_t entry[64] = {};
+    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(std::wstring(entry), L"nuv-basic/data/a.png");
     saveShot(dialog, "dialog_copy_to_storage");
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0); // 1 of 3: select all
     EXPECT_EQ(ListBox_GetSelCount(list), 3);
@@ -536,7 +543,7 @@ TEST_F(DetailsScreens, EveryCancelOfTheCertificateChoiceLeavesTheDefault) {
         EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), "") << step;
     };
     auto cancelNextDialog = [&](const char* step) {
-        HWND d = test::waitForDialog(run.guiThread());
+        HWND d = nextDialog(run);
         ASSERT_NE(d, nullptr) << step;
         PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         for (int i = 0; i < 500 && IsWindow(d); ++i)
@@ -559,7 +566,7 @@ TEST_F(DetailsScreens, EveryCancelOfTheCertificateChoiceLeavesTheDefault) {
     EXPECT_EQ(fileRequests.back().proposedName, "My Game.jks");
     fileAnswers = {home.path() + "exists.jks"};
     choose(2);
-    HWND question = test::waitForDialog(run.guiThread());
+    HWND question = nextDialog(run);
     ASSERT_NE(question, nullptr);
     saveShot(question, "certificate_replace_question");
     PostMessageW(question, WM_CLOSE, 0, 0);
@@ -570,7 +577,7 @@ TEST_F(DetailsScreens, EveryCancelOfTheCertificateChoiceLeavesTheDefault) {
 
     fileAnswers = {home.path() + "new.jks"};
     choose(2);
-    HWND credentials = test::waitForDialog(run.guiThread());
+    HWND credentials = nextDialog(run);
     ASSERT_NE(credentials, nullptr);
     setText(GetDlgItem(credentials, 1008), "me");
     setText(GetDlgItem(credentials, 1009), "Secret_42");
@@ -579,7 +586,7 @@ TEST_F(DetailsScreens, EveryCancelOfTheCertificateChoiceLeavesTheDefault) {
     PostMessageW(credentials, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     for (int i = 0; i < 500 && IsWindow(credentials); ++i)
         Sleep(10);
-    HWND identity = test::waitForDialog(run.guiThread());
+    HWND identity = nextDialog(run);
     ASSERT_NE(identity, nullptr);
     EXPECT_EQ(textOf(GetDlgItem(identity, 1008)), "Sample Name");
     saveShot(identity, "certificate_identity");
@@ -609,7 +616,7 @@ TEST_F(DetailsScreens, CredentialsDialogRefusesBadPasswordsWithAMessage) {
     // The dialog runs modally on the window's thread while the test drives it.
     std::function<void()> open = [] { showCredentialsDialog(mainWindow(), true); };
     runOnWindowThread(run, open, false);
-    HWND dialog = test::waitForDialog(run.guiThread());
+    HWND dialog = nextDialog(run);
     ASSERT_NE(dialog, nullptr);
     saveShot(dialog, "certificate_credentials_retry");
     setText(GetDlgItem(dialog, 1008), "me");
@@ -713,9 +720,15 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     setText(GetDlgItem(credentials, 1009), "Secret_42");
     setText(GetDlgItem(credentials, 1010), "Secret_42");
     pressAndWait(credentials, IDOK);
-    for (int i = 0; i < 3000 && test::waitForDialog(run.guiThread(), 10); ++i)
-        Sleep(10);
+    // keytool runs with no dialog shown; the flow has ended when its copy of
+    // the keystore is gone (it is removed on every path).
+    const std::string copy = inst.appData.path() + "TansyAPK\tmpkeystore.jks";
+    for (int i = 0; i < 50 && !wintest::fileExists(copy); ++i)
+        Sleep(100);
+    for (int i = 0; i < 600 && wintest::fileExists(copy); ++i)
+        Sleep(100);
     settle(run.window());
+    EXPECT_EQ(nextDialog(run, nullptr, 100), nullptr); // no retry this time
     EXPECT_EQ(ComboBox_GetCurSel(list), 1);
     EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), keystore);
     EXPECT_EQ(gProject.app.text(ProjectApp::keystorePassword), "Secret_42");
