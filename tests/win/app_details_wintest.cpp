@@ -114,29 +114,30 @@ HGLOBAL dropOf(const std::vector<std::string>& files) {
     return memory;
 }
 
-// Waits for a visible dialog window of the program's thread other than skip.
+struct DialogSearch {
+    HWND skip;
+    HWND main;
+    HWND found;
+};
+
+BOOL CALLBACK findDialog(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<DialogSearch*>(param);
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (window != s->skip && window != s->main && IsWindowVisible(window) &&
+        std::wstring(cls) == L"#32770") {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits for a visible dialog window of the program's thread other than skip
+// and the main window.
 HWND nextDialog(ProgramRun& run, HWND skip = nullptr, DWORD timeout = 60000) {
-    struct Search {
-        HWND skip;
-        HWND main;
-        HWND found;
-    };
     for (DWORD waited = 0; waited < timeout; waited += 20) {
-        Search search{skip, run.window(), nullptr};
-        EnumThreadWindows(
-            run.guiThread(),
-            [](HWND window, LPARAM param) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(param);
-                wchar_t cls[16] = {};
-                GetClassNameW(window, cls, 16);
-                if (window != s->skip && window != s->main && IsWindowVisible(window) &&
-                    std::wstring(cls) == L"#32770") {
-                    s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        DialogSearch search{skip, run.window(), nullptr};
+        EnumThreadWindows(run.guiThread(), findDialog, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         Sleep(20);
     }
