@@ -43,6 +43,12 @@ void relabelScreen() {
     context.connectionKind = gProject.connectionKind;
     context.deviceName = deviceNameNow();
     context.deviceStorageRoot = deviceStorageRootNow();
+    context.appName = gProject.app.text(ProjectApp::appName);
+    context.versionName = gProject.app.text(ProjectApp::versionName);
+    if (state.currentScreen == kScreenAdvanced) {
+        context.appFolder = controlText(1003);
+        relabelAdvancedCertificates();
+    }
     for (int i = 1; i <= state.controlCount; ++i) {
         std::string text = relabelText(context, i);
         if (!text.empty()) setControlText(kLanguageButtonId + i, text);

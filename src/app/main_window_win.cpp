@@ -196,6 +196,16 @@ INT_PTR onRedraw(HWND window) {
     return TRUE;
 }
 
+// Files are accepted only while the app details screen is shown.
+INT_PTR onDropFiles(HDROP drop) {
+    if (mainState().currentScreen == kScreenDetails) {
+        onDetailsFilesDropped(drop);
+    } else {
+        DragFinish(drop);
+    }
+    return TRUE;
+}
+
 INT_PTR onEnd(HWND window) {
     EndDialog(window, 0);
     return TRUE;
@@ -246,6 +256,8 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return onContextMenu(window, reinterpret_cast<HWND>(wParam));
     case WM_TIMER:
         return onTimer(wParam);
+    case WM_DROPFILES:
+        return onDropFiles(reinterpret_cast<HDROP>(wParam));
     case WM_DESTROY:
         return onDestroy();
     case MsgChecksDone:

@@ -3,6 +3,7 @@
 #include "app/install_layout.h"
 #include "analysis/selection.h"
 #include "app/language.h"
+#include "project/settings_choices.h"
 
 namespace tansy {
 namespace {
@@ -77,6 +78,33 @@ std::string copyText(const RelabelContext& c, int control) {
     }
 }
 
+// The message line is cleared: its message belonged to the old language.
+// The icon picture (13) has no text.
+std::string detailsText(const RelabelContext& c, int control) {
+    if (control == 12) return " ";
+    if (control == 13) return {};
+    return labelTextIn(c.screenText, control);
+}
+
+// The certificate list (13) is refilled by the screen itself.
+std::string advancedText(const RelabelContext& c, int control) {
+    const std::string& t = c.screenText;
+    switch (control) {
+    case 1:
+        return advancedTitle(c.appName, c.versionName, labelTextIn(t, 1));
+    case 13:
+        return {};
+    case 16:
+        return storageCheckText(labelTextIn(t, 16), c.appFolder, "/data", labelTextIn(t, 29));
+    case 17:
+        return storageCheckText(labelTextIn(t, 16), c.appFolder, "/databases", labelTextIn(t, 29));
+    case 25:
+        return labelTextIn(t, 13);
+    default:
+        return labelTextIn(t, control);
+    }
+}
+
 } // namespace
 
 std::string relabelText(const RelabelContext& context, int control) {
@@ -91,6 +119,10 @@ std::string relabelText(const RelabelContext& context, int control) {
         return selectionText(context, control);
     case 5:
         return copyText(context, control);
+    case 6:
+        return detailsText(context, control);
+    case 7:
+        return advancedText(context, control);
     default:
         return labelTextIn(context.screenText, control);
     }

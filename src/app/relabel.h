@@ -17,6 +17,10 @@ struct RelabelContext {
     int connectionKind = 1;
     std::string deviceName{};
     std::string deviceStorageRoot{};
+    // The advanced settings screen's title and storage texts.
+    std::string appName{};
+    std::string versionName{};
+    std::string appFolder{}; // as its edit shows it
 };
 
 std::string relabelText(const RelabelContext& context, int control);

@@ -4,16 +4,11 @@
 // from them, so they must describe the project's files as they are.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "analysis/selection.h"
 
 namespace tansy {
 
-struct SelectionLists {
-    std::vector<std::string> items; // paths relative to the home directory, "/" separators
-    std::vector<int> checked;       // 0 or -1 per item
-    std::vector<int> copyFlags;     // 0 or 1 per item
-};
+using SelectionLists = SelectionState;
 
 // The program-wide instance. The build worker refreshes it before it writes
 // the script; the screens read it after MsgBuildDone.

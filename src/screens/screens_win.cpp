@@ -16,6 +16,8 @@ void onScreenCommand(int screen, int id, int code) {
         {kScreenConnection, onConnectionCommand},
         {kScreenSelection, onSelectionCommand},
         {kScreenCopy, onCopyCommand},
+        {kScreenDetails, onDetailsCommand},
+        {kScreenAdvanced, onAdvancedCommand},
         {kScreenAbout, onAboutCommand},
     };
     for (const Route& r : kRoutes) {

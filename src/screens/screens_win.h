@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include <shellapi.h>
 
 namespace tansy {
 
@@ -114,11 +115,30 @@ bool onWizardMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result
 // connection kind lists, the selection count).
 void relabelWizardScreen(int screen);
 
-//--- entry points of screens and windows built elsewhere (pending_win.cpp)
-// The app details screen (6).
-void showDetailsScreen();
+//--- entry points of windows built elsewhere (pending_win.cpp)
 // The read-me window of a help text of the language file (201, 211, 221).
 void openReadMeWindow(int helpScreen);
+
+//--- screen 6: app details (details_win.cpp)
+// 1001 title, 1003 name, 1005 version (digits and single dots), 1007 Change
+// icon, 1008 Default, 1009 advanced settings next, 1010 Previous, 1011 Next,
+// 1012 red message line, 1013 the icon (clickable). Accepts dropped files
+// while shown.
+void showDetailsScreen();
+void onDetailsCommand(int id, int code);
+// A drop on the main window while the app details screen is shown.
+void onDetailsFilesDropped(HDROP drop);
+
+//--- screen 7: advanced settings (advanced_win.cpp)
+// 1003 app folder, 1005 package, 1007 version code, 1009 console title, 1011
+// input prompt, 1013 certificate choice, 1014 hardware acceleration, 1016 and
+// 1017 storage folders, 1018 auto-start, 1019 to 1022 the dialogs, 1023
+// Previous, 1024 Next, 1025 encrypt sources.
+void showAdvancedScreen();
+void onAdvancedCommand(int id, int code);
+// After a language change: the certificate choice list in the new language.
+void relabelAdvancedCertificates();
+
 
 // Passes a command to the handler of the screen shown; the splash screen
 // (and a screen without a handler) ignores it.

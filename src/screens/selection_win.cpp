@@ -15,6 +15,7 @@
 #include "screens/selection_tree_win.h"
 #include "screens/selection_win.h"
 #include "screens/wizard_controls_win.h"
+#include "project/selection_lists.h"
 #include "screens/wizard_state.h"
 #include "platform/wide_text_win.h"
 
@@ -68,7 +69,7 @@ unsigned __stdcall prepareSelection(void* param) {
         const bool candidates = hasMainProgramCandidate(state.items);
         // Only the showing still on screen takes the result.
         if (gShowing == showing) {
-            wizardFiles().selection = std::move(state);
+            selectionLists() = std::move(state);
             wizardFiles().selectionShowing = showing;
             postToMain(candidates ? MsgListReady : MsgNoMainProgram);
         }
@@ -81,7 +82,7 @@ unsigned __stdcall prepareSelection(void* param) {
 std::string candidatePath(int entry) {
     HWND list = control(kCandidates);
     LRESULT item = ListBox_GetItemData(list, entry);
-    const std::vector<std::string>& items = wizardFiles().selection.items;
+    const std::vector<std::string>& items = selectionLists().items;
     if (entry < 0 || item < 0 || static_cast<size_t>(item) >= items.size()) return {};
     return items[static_cast<size_t>(item)];
 }
@@ -113,7 +114,7 @@ void toggleSelected(bool clickOnBoxOrSpace) {
     const bool now = !before;
     // The control turns the box of a clicked box or of the space bar itself.
     if (!clickOnBoxOrSpace) setBox(tree, node, now);
-    ToggleEffect effect = toggleItem(*gShown.plan, wizardFiles().selection.checked, index, now);
+    ToggleEffect effect = toggleItem(*gShown.plan, selectionLists().checked, index, now);
     for (size_t i : effect.subtree)
         if (i != index) setBox(tree, gShown.nodes[i], now);
     for (size_t i : effect.ancestorsToCheck)
@@ -129,7 +130,7 @@ void next() {
     if (app.text(ProjectApp::appName).empty())
         app.setText(ProjectApp::appName, appNameFromProgram(path));
     if (app.text(ProjectApp::versionName).empty()) app.setText(ProjectApp::versionName, "0.1");
-    gProject.projectFiles = selectedProjectFiles(wizardFiles().selection);
+    gProject.projectFiles = selectedProjectFiles(selectionLists());
     if (gProject.connectionKind == kConnectionComputerFolder) {
         analyseMainProgram(gProject,
                            ScanFolders{settings().homeDirectory, installLayout().toolsFolder});
@@ -243,7 +244,7 @@ void onSelectionListReady() {
     HWND tree = control(kTree);
     EnableWindow(control(kKindList), FALSE);
 
-    const SelectionState& s = files.selection;
+    const SelectionState& s = selectionLists();
     const std::string mainProgram = gProject.app.text(ProjectApp::mainProgram);
     for (size_t i = 0; i < s.items.size(); ++i) {
         if (!isMainProgramCandidate(s.items[i])) continue;
@@ -289,9 +290,9 @@ void onSelectionNoMainProgram() {
 void onSelectionChanged() {
     if (currentScreen() != kScreenSelection) return;
     const WizardFiles& files = wizardFiles();
-    if (files.selection.checked.size() != files.selection.items.size()) return;
+    if (selectionLists().checked.size() != selectionLists().items.size()) return;
     setControlText(kCount,
-                   selectionCountText(files.selection, labelText(4), labelText(5), labelText(6)));
+                   selectionCountText(selectionLists(), labelText(4), labelText(5), labelText(6)));
 }
 
 int translateTreeNotification(const NMHDR& header) {

@@ -15,8 +15,6 @@ namespace tansy {
 struct WizardFiles {
     // The computer folder kind's list, relative to the home directory.
     std::vector<std::string> localFiles;
-    // Written by the selection worker, read by the screen after MsgListReady.
-    SelectionState selection;
     // Which showing of the selection screen the selection was made for.
     unsigned selectionShowing = 0;
 };
