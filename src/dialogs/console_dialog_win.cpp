@@ -10,7 +10,7 @@
 #include "ui/console_look.h"
 #include "ui/message_box_win.h"
 #include "ui/picture_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <gdiplus.h>
 #include <windowsx.h>

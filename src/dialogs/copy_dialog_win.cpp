@@ -7,7 +7,7 @@
 #include "app/main_window_win.h"
 #include "project/project.h"
 #include "ui/message_box_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <windowsx.h>
 

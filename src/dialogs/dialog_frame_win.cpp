@@ -1,7 +1,7 @@
 #include "dialogs/dialog_frame_win.h"
 
 #include "app/language.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 #include "ui/message_box_win.h"
 #include "ui/picture_win.h"
 #include "ui/splash_preview.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <commctrl.h>
 #include <gdiplus.h>

@@ -1,6 +1,6 @@
 #include "platform/file_dialogs_win.h"
 
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <commdlg.h>
 

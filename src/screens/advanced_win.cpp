@@ -8,7 +8,7 @@
 #include "project/settings_choices.h"
 #include "screens/screens_win.h"
 #include "ui/message_box_win.h"
-#include "ui/wide_text_win.h"
+#include "platform/wide_text_win.h"
 
 #include <windowsx.h>
 
