@@ -289,7 +289,6 @@ void onSelectionNoMainProgram() {
 
 void onSelectionChanged() {
     if (currentScreen() != kScreenSelection) return;
-    const WizardFiles& files = wizardFiles();
     if (selectionLists().checked.size() != selectionLists().items.size()) return;
     setControlText(kCount,
                    selectionCountText(selectionLists(), labelText(4), labelText(5), labelText(6)));
