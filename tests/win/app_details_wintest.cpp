@@ -181,14 +181,22 @@ class DetailsScreens : public ::testing::Test {
         setColourDialogHandler(nullptr);
     }
 
+    // The projects screen starts a new project when it shows, so the project
+    // a test prepared before the run is put back before the screen opens.
     void showDetails(ProgramRun& run) {
         ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
-        onWindowThread(run, [] { showDetailsScreen(); });
+        onWindowThread(run, [this] {
+            gProject = prepared;
+            showDetailsScreen();
+        });
         ASSERT_EQ(currentScreen(), 6);
     }
     void showAdvanced(ProgramRun& run) {
         ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
-        onWindowThread(run, [] { showAdvancedScreen(); });
+        onWindowThread(run, [this] {
+            gProject = prepared;
+            showAdvancedScreen();
+        });
         ASSERT_EQ(currentScreen(), 7);
     }
     // Clicks a button of the main window that opens a modal dialog, and
@@ -206,6 +214,7 @@ class DetailsScreens : public ::testing::Test {
     }
 
     Installation inst;
+    Project prepared; // the project as the test set it up before the run
     wintest::ScratchFolder home{"home"};
     std::vector<FileDialogRequest> fileRequests;
     std::vector<std::string> fileAnswers;
@@ -215,6 +224,7 @@ class DetailsScreens : public ::testing::Test {
 //--- screen 6 ----------------------------------------------------------------------
 
 TEST_F(DetailsScreens, VersionFilterRestoresTheLastAcceptedText) {
+    prepared = gProject;
     ProgramRun run(inst);
     showDetails(run);
     HWND version = run.control(1005);
@@ -239,6 +249,7 @@ TEST_F(DetailsScreens, IconsChosenAndDropped) {
     writeBmp(home.path() + "square.bmp", 128, 128);
     writeBmp(home.path() + "wide.bmp", 128, 96);
     writeFile(home.path() + "notes.txt", "not a picture");
+    prepared = gProject;
     ProgramRun run(inst);
     showDetails(run);
     HWND w = run.control(1012);
@@ -282,6 +293,7 @@ TEST_F(DetailsScreens, IconsChosenAndDropped) {
 }
 
 TEST_F(DetailsScreens, NextFillsTheDefaultsOnceAndFollowsTheCheckBox) {
+    prepared = gProject;
     ProgramRun run(inst);
     showDetails(run);
     setText(run.control(1003), "My Game");
@@ -314,6 +326,7 @@ TEST_F(DetailsScreens, AdvancedTextsFollowTheFolderAndPreviousKeepsTheOldValues)
     gProject.app.setText(ProjectApp::versionName, "1.0");
     gProject.app.setText(ProjectApp::appFolder, "MyGame");
     gProject.app.setText(ProjectApp::packageName, "com.nuv.MyGame");
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     EXPECT_EQ(textOf(run.control(1016)), "Create \"sdcard/MyGame/data\" at installation");
@@ -345,6 +358,7 @@ TEST_F(DetailsScreens, AdvancedTextsFollowTheFolderAndPreviousKeepsTheOldValues)
 }
 
 TEST_F(DetailsScreens, HardwareAccelerationWarnsOnTickOnly) {
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     Button_SetCheck(run.control(1014), BST_CHECKED);
@@ -370,6 +384,7 @@ TEST_F(DetailsScreens, CopyButtonNeedsASelectedFile) {
         {{"nuv-basic/", "nuv-basic/a.png"}, {-1, 0}, false},
         {{"nuv-basic/", "nuv-basic/a.png"}, {0, -1}, true},
     };
+    prepared = gProject;
     ProgramRun run(inst);
     ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
     for (const Case& c : cases) {
@@ -386,6 +401,7 @@ TEST_F(DetailsScreens, CopyButtonNeedsASelectedFile) {
 
 TEST_F(DetailsScreens, ConsoleDialogPreviewsResetsAndStores) {
     gProject.console.setText(ProjectConsole::fontColor, "0xff12AB3C");
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     const ProjectConsole before = gProject.console;
@@ -431,6 +447,7 @@ TEST_F(DetailsScreens, ConsoleDialogPreviewsResetsAndStores) {
 }
 
 TEST_F(DetailsScreens, SplashDialogStoresItsValuesOnOkOnly) {
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     const ProjectApp before = gProject.app;
@@ -462,6 +479,7 @@ TEST_F(DetailsScreens, PermissionsDialogCaptionsAutodetectAndSelectAll) {
     gProject.sourceAnalysed = true;
     for (int row = 0; row < 10; ++row)
         gProject.app.setValue(ProjectApp::permission(row), 1);
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     const ProjectApp before = gProject.app;
@@ -501,6 +519,7 @@ TEST_F(DetailsScreens, CopyDialogListsFilesAndRebuildsTheProjectFiles) {
                    "nuv-basic/data/c.txt"};
     lists.checked = {-1, -1, -1, -1};
     lists.copyFlags = {0, 0, 1, 0};
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     ASSERT_TRUE(IsWindowEnabled(run.control(1022)));
@@ -530,6 +549,7 @@ TEST_F(DetailsScreens, CopyDialogListsFilesAndRebuildsTheProjectFiles) {
 TEST_F(DetailsScreens, EveryCancelOfTheCertificateChoiceLeavesTheDefault) {
     gProject.app.setText(ProjectApp::appName, "My Game");
     writeFile(home.path() + "exists.jks", "x");
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     HWND list = run.control(1013);
@@ -599,6 +619,7 @@ TEST_F(DetailsScreens, EveryCancelOfTheCertificateChoiceLeavesTheDefault) {
 }
 
 TEST_F(DetailsScreens, CredentialsDialogRefusesBadPasswordsWithAMessage) {
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     struct Case {
@@ -670,6 +691,7 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     CreateDirectoryA((home.path() + "my keys").c_str(), nullptr);
     const std::string keystore = home.path() + "my keys\\My Game.jks";
     gProject.app.setText(ProjectApp::appName, "My Game");
+    prepared = gProject;
     ProgramRun run(inst);
     showAdvanced(run);
     HWND list = run.control(1013);
