@@ -115,6 +115,10 @@ TEST_F(RichLabelTest, RomanianTextShowsItsOwnLetters) {
 
     prepareRichLabel(host_.get(), kLabelId, markup, 1250);
     std::wstring shown = shownText(label_);
+    // Painted before the picture is taken, so that it shows the letters.
+    RedrawWindow(host_.get(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    test::pump(100);
     test::saveScreenshot(host_.get(), "rich_label_romanian");
     ASSERT_NE(shown.find(L"Generare din fi\u015Fiere"), std::wstring::npos);
     // s, t and a of the Romanian alphabet, and the capital S, each as often as
