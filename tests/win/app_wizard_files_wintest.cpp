@@ -456,7 +456,9 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
     appendToDeviceIni("vanish_after=" + std::to_string(calls + 3));
     forgetDevice();
     command(w, 1009);
-    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }))
+        << "screen " << currentScreen() << ", calls before " << calls << ": "
+        << adbLog().substr(adbLog().size() > 900 ? adbLog().size() - 900 : 0);
     EXPECT_EQ(textOf(run.control(1003)), "Error: the device has been unplugged!");
     EXPECT_FALSE(visible(run.control(1002)));
     EXPECT_TRUE(IsWindowEnabled(run.control(1005)));
