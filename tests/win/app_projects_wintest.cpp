@@ -179,9 +179,17 @@ TEST_F(ProjectsScreen, EmptyHomeShowsTheNewProjectTileAndSeventeenEmptyTiles) {
     EXPECT_EQ(opened[0].second, "\"" + home.substr(0, home.size() - 1) + "\"");
     EXPECT_EQ(opened[1].first.rfind("https://www.example.com/", 0), 0u);
 
-    // The new-project tile leads on to the connection screen with a new project.
+    // The new-project tile starts a new project on the connection screen. Over
+    // the computer folder the empty home is listed at once, so the selection
+    // screen may already have followed when the click returns.
+    onGui(w, [] {
+        gProject.connectionKind = kConnectionComputerFolder;
+        gProject.app.setText(ProjectApp::appName, "Old one");
+    });
     command(w, 1001);
-    EXPECT_EQ(currentScreen(), 3);
+    EXPECT_TRUE(currentScreen() == 3 || currentScreen() == 4) << currentScreen();
+    EXPECT_EQ(gProject.app.text(ProjectApp::appName), "");
+    EXPECT_EQ(gProject.connectionKind, kConnectionComputerFolder);
     EXPECT_EQ(buildAction(), 0);
 }
 
