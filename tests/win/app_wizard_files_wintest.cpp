@@ -71,11 +71,16 @@ bool visible(HWND control) {
     return control && IsWindowVisible(control);
 }
 
-// Waits until pred holds; false after the timeout.
-bool waitFor(const std::function<bool()>& pred, DWORD timeout = 30000) {
+// Waits until pred holds; false after the timeout. The window thread
+// evaluates it, between its messages: a screen being built creates its
+// controls shown and hides some at once, and a look from this thread could
+// catch one in between.
+bool waitFor(ProgramRun& run, const std::function<bool()>& pred, DWORD timeout = 30000) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < timeout) {
-        if (pred()) return true;
+        bool holds = false;
+        onGui(run.window(), [&] { holds = pred(); });
+        if (holds) return true;
         Sleep(50);
     }
     return false;
@@ -208,7 +213,7 @@ class WizardFiles : public ::testing::Test {
     // Waits for the selection screen with its list shown.
     bool waitForSelection(ProgramRun& run) {
         // 1005 is a button on the connection screen: wait for the tree.
-        return waitFor([&] {
+        return waitFor(run, [&] {
             wchar_t cls[64] = {};
             HWND tree = run.control(1005);
             if (currentScreen() != 4 || !tree) return false;
@@ -304,7 +309,7 @@ TEST_F(WizardFiles, UsbReachesTheSelectionAndCopiesIntoTheHomeDirectory) {
     EXPECT_EQ(textOf(run.control(1006)), "1 folder 3 files selected");
     command(w, 1009);
     ASSERT_EQ(currentScreen(), 5);
-    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
+    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }));
     for (const char* f : {"nuv-basic\\source\\demo.bas", "nuv-basic\\data\\level one.txt",
                           "nuv-basic\\data\\logo.png", "nuv-basic\\data\\ding.wav"})
         EXPECT_TRUE(fileExists(home.path() + f)) << f;
@@ -317,7 +322,7 @@ TEST_F(WizardFiles, NoDeviceThenRetryDetectsAgain) {
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
     HWND w = run.window();
-    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
     EXPECT_FALSE(visible(run.control(1002)));
     EXPECT_EQ(textOf(run.control(1003)),
               "No plugged device detected. Please click one of the buttons below");
@@ -342,7 +347,7 @@ TEST_F(WizardFiles, DeviceWithoutTheInterpreter) {
     fs::remove_all(device.path() + "device\\storage\\mnt", ec);
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
-    ASSERT_TRUE(waitFor([&] { return visible(run.control(1004)); }));
+    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1004)); }));
     EXPECT_EQ(textOf(run.control(1004)),
               "NUV-BASIC! was not found on your device. Install it and try again.");
     EXPECT_FALSE(visible(run.control(1002)));
@@ -356,7 +361,7 @@ TEST_F(WizardFiles, AKindWhoseListIsFilledGoesStraightToTheSelection) {
     appendToDeviceIni("present=0");
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
-    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
     chooseKind(run, 1008, kConnectionComputerFolder);
     EXPECT_EQ(currentScreen(), 4);
     ASSERT_TRUE(waitForSelection(run));
@@ -432,7 +437,7 @@ TEST_F(WizardFiles, SelectionRulesOnTheScreen) {
     // No candidate: label 3 names the folder searched.
     fileListOf(1) = {"nuv-basic/", "nuv-basic/data/x.txt"};
     onWindowThread(run, [] { showSelectionScreen(); });
-    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
     EXPECT_EQ(textOf(run.control(1003)), "No .bas found in \"" +
                                              home.path().substr(0, home.path().size() - 1) +
                                              "\\nuv-basic\\source\\\"");
@@ -456,7 +461,7 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
     appendToDeviceIni("vanish_after=" + std::to_string(calls + 3));
     forgetDevice();
     command(w, 1009);
-    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }))
+    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }))
         << "screen " << currentScreen() << ", calls before " << calls << ": "
         << adbLog().substr(adbLog().size() > 900 ? adbLog().size() - 900 : 0);
     EXPECT_EQ(textOf(run.control(1003)), "Error: the device has been unplugged!");
@@ -466,7 +471,7 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
 
     writeFile(device.path() + "device\\device.ini", pluggedIni);
     command(w, 1005);
-    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }))
+    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }))
         << textOf(run.control(1002)) << " / "
         << adbLog().substr(adbLog().size() > 600 ? adbLog().size() - 600 : 0);
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
@@ -527,7 +532,7 @@ TEST_F(WizardFiles, WifiReachesTheSelectionAndCopies) {
     std::map<std::string, HTREEITEM> nodes = treeNodes(run.control(1005));
     pressSpaceOn(run, run.control(1005), nodes["nuv-basic/data/logo.png"]);
     command(w, 1009);
-    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
+    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }));
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\source\\demo.bas"));
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
 }
@@ -543,7 +548,7 @@ TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     // The cable comes out before the copy: USB finds nothing.
     appendToDeviceIni("present=0");
     command(w, 1009);
-    ASSERT_TRUE(waitFor([&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
 
     wintest::ScratchFolder state("companion");
     Companion phone(device.path() + "device", state.path());
@@ -551,7 +556,7 @@ TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     chooseKind(run, 1006, kConnectionWifi);
     EXPECT_EQ(currentScreen(), 5);
     EXPECT_EQ(gProject.connectionKind, kConnectionWifi);
-    ASSERT_TRUE(waitFor([] { return currentScreen() == 6; }));
+    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }));
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\source\\demo.bas"));
     EXPECT_NE(
         readFile(state.path() + "companion.log").find("download /sdcard/nuv-basic/source/demo.bas"),
