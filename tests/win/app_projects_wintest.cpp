@@ -296,6 +296,14 @@ TEST_F(ProjectsScreen, DeleteAnsweredNoKeepsTheFileAndYesRemovesIt) {
         EXPECT_EQ(textOf(GetDlgItem(box, kTextControlId)), "delete this project ?");
         if (a.button == 0) saveShot(box, "projects_delete_question");
         SendMessageW(GetDlgItem(box, kFirstButtonId + a.button), BM_CLICK, 0, 0);
+        // The deletion follows once the question has closed, on the window's
+        // own time.
+        for (int i = 0; i < 250; ++i) {
+            if (!IsWindow(box) && fileThere(home + "one.nuv") == a.kept &&
+                projectTileCount() == a.tiles)
+                break;
+            Sleep(20);
+        }
         settle(w);
         EXPECT_EQ(fileThere(home + "one.nuv"), a.kept);
         EXPECT_EQ(projectTileCount(), a.tiles);
