@@ -71,16 +71,6 @@ void leaveToProjects() {
     showProjectsScreen();
 }
 
-void chooseKind() {
-    int kind = chosenConnectionKind(kKindList);
-    if (kind == 0) return;
-    gProject.connectionKind = static_cast<ConnectionKind>(kind);
-    if (!fileListOf(kind).empty())
-        showSelectionScreen();
-    else
-        showConnectionScreen();
-}
-
 } // namespace
 
 void showConnectionScreen() {
@@ -117,7 +107,7 @@ void onConnectionCommand(int id, int code) {
         }
         break;
     case kKindList:
-        if (code == CBN_SELCHANGE) chooseKind();
+        if (code == CBN_SELCHANGE) switchToChosenKind(kKindList);
         break;
     case kReadMe:
         if (code == STN_CLICKED) openConnectionReadMe();

@@ -140,16 +140,6 @@ void next() {
     }
 }
 
-void chooseKind() {
-    int kind = chosenConnectionKind(kKindList);
-    if (kind == 0) return;
-    gProject.connectionKind = static_cast<ConnectionKind>(kind);
-    if (!fileListOf(kind).empty())
-        showSelectionScreen();
-    else
-        showConnectionScreen();
-}
-
 } // namespace
 
 void showSelectionScreen() {
@@ -222,7 +212,7 @@ void onSelectionCommand(int id, int code) {
         if (clicked) next();
         break;
     case kKindList:
-        if (code == CBN_SELCHANGE) chooseKind();
+        if (code == CBN_SELCHANGE) switchToChosenKind(kKindList);
         break;
     case kReadMe:
         if (code == STN_CLICKED) openConnectionReadMe();

@@ -5,6 +5,7 @@
 #include "app/main_window_win.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
+#include "screens/wizard_state.h"
 #include "ui/picture_win.h"
 #include "platform/wide_text_win.h"
 
@@ -55,6 +56,16 @@ void fillConnectionChoice(int id) {
 int chosenConnectionKind(int id) {
     int chosen = ComboBox_GetCurSel(GetDlgItem(mainWindow(), id));
     return chosen >= 0 && chosen <= 2 ? chosen + 1 : 0;
+}
+
+void switchToChosenKind(int id) {
+    int kind = chosenConnectionKind(id);
+    if (kind == 0) return;
+    gProject.connectionKind = static_cast<ConnectionKind>(kind);
+    if (!fileListOf(kind).empty())
+        showSelectionScreen();
+    else
+        showConnectionScreen();
 }
 
 HWND addReadMeLink() {
