@@ -10,6 +10,7 @@
 #include "screens/screens_win.h"
 #include "ui/picture_win.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -116,6 +117,16 @@ int main() {
     });
     std::printf("one 1024 x 1024 PNG icon: decoded in %.1f ms, drawn at 72 x 72 in %.1f ms\n",
                 decode, draw);
+    // What a tile takes: the file made 72 x 72 at once.
+    double scaledBest = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        Clock::time_point t0 = Clock::now();
+        GdiplusImage scaled = loadImageScaled(large + "icon2.png", 72, 72);
+        scaledBest = std::min(
+            scaledBest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!scaled) std::printf("the icon did not load at 72 x 72\n");
+    }
+    std::printf("one 1024 x 1024 PNG icon: loaded at 72 x 72 in %.1f ms\n", scaledBest);
     double builtIn = timeScreen(run.window(), plain, 5);
     double png1024 = timeScreen(run.window(), large, 2);
     double png4000 = timeScreen(run.window(), huge, 1);

@@ -14,6 +14,7 @@
 #include "project/project_file.h"
 #include "screens/project_tiles.h"
 #include "screens/screens_win.h"
+#include "ui/decoder_buffers.h"
 #include "ui/gdi_scope_win.h"
 #include "ui/message_box_win.h"
 #include "ui/picture_win.h"
@@ -188,6 +189,9 @@ void drawProjectTile(HWND tile, ListedProject& p, const std::string& iconPath) {
 // Fills slots 1 to 17 with the listed projects that load; a file that does
 // not load stays on disk and its slot goes to the next file.
 void addTiles() {
+    // Icons are often large pictures of the same size: each one decoded
+    // finds the buffers of the one before.
+    KeepDecoderBuffers keepBuffers;
     std::vector<ProjectFileEntry> files = oldestProjectFiles(projectFilesOfHome(), -1);
     const std::string& home = settings().homeDirectory;
     size_t next = 0;
