@@ -188,21 +188,31 @@ namespace {
 GdiplusImage scaledInProgram(const std::string& path, int width, int height) {
     RgbaImage scaled;
     if (!loadScaledPngOrJpeg(path, width, height, scaled)) return {};
+    return imageFromRgba(scaled);
+}
+
+} // namespace
+
+GdiplusImage imageFromRgba(const RgbaImage& pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.pixels.size() <
+            static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4)
+        return {};
     Gdiplus::GpBitmap* bitmap = nullptr;
-    if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) !=
-        Gdiplus::Ok)
+    if (gp::GdipCreateBitmapFromScan0(pixels.width, pixels.height, 0, PixelFormat32bppARGB, nullptr,
+                                      &bitmap) != Gdiplus::Ok)
         return {};
     GdiplusImage result(bitmap);
-    Gdiplus::GpRect all(0, 0, width, height);
+    Gdiplus::GpRect all(0, 0, pixels.width, pixels.height);
     Gdiplus::BitmapData data{};
     if (gp::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB,
                                &data) != Gdiplus::Ok)
         return {};
     // GDI+ keeps a pixel as blue, green, red, alpha.
-    const uint8_t* in = scaled.pixels.data();
-    for (int y = 0; y < height; ++y) {
+    const uint8_t* in = pixels.pixels.data();
+    for (int y = 0; y < pixels.height; ++y) {
         BYTE* out = static_cast<BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
-        for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        for (int x = 0; x < pixels.width; ++x, in += 4, out += 4) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
@@ -212,8 +222,6 @@ GdiplusImage scaledInProgram(const std::string& path, int width, int height) {
     gp::GdipBitmapUnlockBits(bitmap, &data);
     return result;
 }
-
-} // namespace
 
 GdiplusImage loadImageScaled(const std::string& path, int width, int height) {
     std::wstring wide = toWide(path);

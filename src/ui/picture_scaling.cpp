@@ -1,10 +1,12 @@
 #include "ui/picture_scaling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "platform/files_detail.h"
 #include "ui/decoder_buffers.h"
@@ -169,22 +171,66 @@ bool decodeScaled(std::string_view bytes, int width, int height, RgbaImage& imag
     return !image.pixels.empty();
 }
 
+namespace {
+
+// The decoder reads a file through these, straight into its own buffers: a
+// copy of a 4000 x 4000 PNG in memory first would cost as much again.
+int readFrom(void* file, char* data, int size) {
+    return static_cast<int>(
+        std::fread(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(file)));
+}
+
+void skipIn(void* file, int count) {
+    std::fseek(static_cast<std::FILE*>(file), count, SEEK_CUR);
+}
+
+int atEnd(void* file) {
+    return std::feof(static_cast<std::FILE*>(file)) != 0;
+}
+
+const stbi_io_callbacks kFileReading = {readFrom, skipIn, atEnd};
+
+} // namespace
+
 bool loadScaledPngOrJpeg(const std::string& path, int width, int height, RgbaImage& image) {
     image = RgbaImage();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(files::detail::openFile(path, "rb"),
                                                          std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(file.get());
-    if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-    std::unique_ptr<void, void (*)(void*)> block(decoderAllocate(static_cast<size_t>(size)),
-                                                 decoderFree);
-    if (!block || std::fread(block.get(), 1, static_cast<size_t>(size), file.get()) !=
-                      static_cast<size_t>(size))
+    if (!file) return false;
+    char start[8] = {};
+    const size_t got = std::fread(start, 1, sizeof start, file.get());
+    int sourceWidth = 0, sourceHeight = 0, channels = 0;
+    if (!isPng(std::string_view(start, got)) && !isJpeg(std::string_view(start, got))) return false;
+    std::rewind(file.get());
+    if (!stbi_info_from_callbacks(&kFileReading, file.get(), &sourceWidth, &sourceHeight,
+                                  &channels) ||
+        sourceWidth < width || sourceHeight < height)
         return false;
-    const std::string_view bytes(static_cast<const char*>(block.get()), static_cast<size_t>(size));
-    int sourceWidth = 0, sourceHeight = 0;
-    return pngOrJpegSize(bytes, sourceWidth, sourceHeight) && sourceWidth >= width &&
-           sourceHeight >= height && decodeScaled(bytes, width, height, image);
+    std::rewind(file.get());
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_callbacks(&kFileReading, file.get(), &sourceWidth, &sourceHeight, &channels,
+                                 4),
+        stbi_image_free);
+    if (!pixels) return false;
+    image = scaleArea(pixels.get(), sourceWidth, sourceHeight, width, height);
+    return !image.pixels.empty();
+}
+
+std::vector<RgbaImage> loadAllScaled(const std::vector<std::string>& paths, int width, int height) {
+    std::vector<RgbaImage> images(paths.size());
+    std::atomic<size_t> next{0};
+    // Each thread takes the next path; the decoder's buffers belong to the
+    // thread, so each one keeps its own.
+    auto work = [&] {
+        KeepDecoderBuffers keep;
+        for (size_t i = next++; i < paths.size(); i = next++)
+            loadScaledPngOrJpeg(paths[i], width, height, images[i]);
+    };
+    std::thread helper;
+    if (paths.size() > 1 && std::thread::hardware_concurrency() > 1) helper = std::thread(work);
+    work();
+    if (helper.joinable()) helper.join();
+    return images;
 }
 
 RgbaImage scaleByArea(const RgbaImage& source, int width, int height) {

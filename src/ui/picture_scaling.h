@@ -32,9 +32,13 @@ bool decodeScaled(std::string_view bytes, int width, int height, RgbaImage& imag
 // The picture file at path (an ANSI path) as decodeScaled makes it; false
 // also when the file cannot be read or the picture is smaller than width x
 // height in either direction: the system enlarges more smoothly, and a
-// small file costs it little. The file's bytes are read into the decoder's
-// memory (see decoder_buffers.h).
+// small file costs it little.
 bool loadScaledPngOrJpeg(const std::string& path, int width, int height, RgbaImage& image);
+
+// loadScaledPngOrJpeg on each path, on as many threads as the processor
+// runs at once (two at most): a screen of large icons waits for their
+// decoding more than for anything else. An empty image where that fails.
+std::vector<RgbaImage> loadAllScaled(const std::vector<std::string>& paths, int width, int height);
 
 // source stretched to width x height (each side on its own, as the system
 // stretches a picture into a rectangle). Each pixel is the average of the

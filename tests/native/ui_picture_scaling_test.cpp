@@ -260,6 +260,19 @@ TEST(DecodeScaled, LoadsLargeEnoughPicturesFromFiles) {
             EXPECT_EQ(pixelAt(image, 71, 71), (Rgba{10, 200, 30, 255}));
         }
     }
+    // Together, on two threads where there are two: each result in its place.
+    std::vector<std::string> paths = {large, narrow, large, text, large, large, large};
+    std::vector<RgbaImage> all = loadAllScaled(paths, 72, 72);
+    ASSERT_EQ(all.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const bool loads = paths[i] == large;
+        EXPECT_EQ(all[i].pixels.size(), loads ? 72u * 72u * 4u : 0u) << i;
+        if (loads) {
+            EXPECT_EQ(pixelAt(all[i], 0, 0), (Rgba{10, 200, 30, 255})) << i;
+        }
+    }
+    EXPECT_TRUE(loadAllScaled({}, 72, 72).empty());
+
     RgbaImage image;
     EXPECT_FALSE(loadScaledPngOrJpeg(narrow, 72, 72, image));
     EXPECT_FALSE(loadScaledPngOrJpeg(text, 72, 72, image));
