@@ -66,34 +66,41 @@ std::vector<std::string> splitNames(const std::string& text) {
     return names;
 }
 
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 } // namespace
 
 int main() {
     const size_t kEntries = 200000;
-    std::string text = generatedListing(kEntries);
+    const std::string text = generatedListing(kEntries);
 
-    // The best of five runs of each, so that other work on the machine
-    // weighs as little as it can.
+    // The best of many runs of each, so that other work on the machine (two
+    // cores shared with builds) weighs as little as it can. The two take
+    // turns at going first: each finds the heap as the other one left it.
+    const int kRuns = 15;
     double plainMs = 1e300, parseMs = 1e300;
-    size_t lines = 0;
-    std::vector<std::string> files;
-    for (int run = 0; run < 5; ++run) {
-        auto t0 = Clock::now();
-        std::vector<std::string> names = splitNames(text);
-        auto t1 = Clock::now();
-        lines = names.size();
-        files.clear();
-        files.shrink_to_fit();
-        auto t2 = Clock::now();
-        tansy::parseRecursiveListing(text, "/sdcard/", files);
-        auto t3 = Clock::now();
-        plainMs = std::min(plainMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
-        parseMs = std::min(parseMs, std::chrono::duration<double, std::milli>(t3 - t2).count());
+    size_t lines = 0, kept = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((run + turn) % 2 == 0) {
+                const Clock::time_point start = Clock::now();
+                std::vector<std::string> names = splitNames(text);
+                plainMs = std::min(plainMs, msSince(start));
+                lines = names.size();
+            } else {
+                std::vector<std::string> files;
+                const Clock::time_point start = Clock::now();
+                tansy::parseRecursiveListing(text, "/sdcard/", files);
+                parseMs = std::min(parseMs, msSince(start));
+                kept = files.size();
+            }
+        }
     }
-    std::printf("listing: %zu bytes, %zu lines, %zu entries kept\n", text.size(), lines,
-                files.size());
+    std::printf("listing: %zu bytes, %zu lines, %zu entries kept\n", text.size(), lines, kept);
     std::printf("parse: %.1f ms; baseline (split into lines, names copied): %.1f ms; ratio %.2f "
-                "(goal: 2 at most)\n",
-                parseMs, plainMs, plainMs > 0 ? parseMs / plainMs : 0.0);
+                "(goal: 2 at most; best of %d runs each)\n",
+                parseMs, plainMs, plainMs > 0 ? parseMs / plainMs : 0.0, kRuns);
     return 0;
 }

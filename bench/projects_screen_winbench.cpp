@@ -1,6 +1,6 @@
 // Builds the projects screen with 17 projects, first with the built-in
-// icon, then with 1024 x 1024 PNG icons and once with a 4000 x 4000 PNG
-// icon, and prints the times (Windows, run under Wine by ./dev bench).
+// icon, then with 1024 x 1024 PNG icons and with a 4000 x 4000 PNG icon,
+// and prints the best time of each (Windows, run under Wine by ./dev bench).
 // Goal: the screen with large icons within 3 times the one with built-in icons.
 #include "app_program_run_win.h"
 
@@ -8,10 +8,13 @@
 #include "app/settings.h"
 #include "project/project_file.h"
 #include "screens/screens_win.h"
+#include "ui/picture_scaling.h"
 #include "ui/picture_win.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,18 +57,22 @@ void writeProjects(const std::string& home, const std::string& iconPath) {
     }
 }
 
-// Milliseconds per build of the projects screen of home, over rounds builds.
+// Milliseconds of the fastest of rounds builds of the projects screen of
+// home: the machine is shared, and the best build is the one that other
+// work disturbed least.
 double timeScreen(HWND window, const std::string& home, int rounds) {
-    double total = 0;
+    double best = 1e300;
     apptest::onGui(window, [&] {
         settings().homeDirectory = home;
         showProjectsScreen(); // once to warm up
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < rounds; ++i)
+        for (int i = 0; i < rounds; ++i) {
+            Clock::time_point start = Clock::now();
             showProjectsScreen();
-        total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            best = std::min(
+                best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
     });
-    return total / rounds;
+    return best;
 }
 
 } // namespace
@@ -116,9 +123,42 @@ int main() {
     });
     std::printf("one 1024 x 1024 PNG icon: decoded in %.1f ms, drawn at 72 x 72 in %.1f ms\n",
                 decode, draw);
-    double builtIn = timeScreen(run.window(), plain, 5);
-    double png1024 = timeScreen(run.window(), large, 2);
-    double png4000 = timeScreen(run.window(), huge, 1);
+    // What a tile takes: the file made 72 x 72 at once.
+    double scaledBest = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        Clock::time_point t0 = Clock::now();
+        GdiplusImage scaled = loadImageScaled(large + "icon2.png", 72, 72);
+        scaledBest = std::min(scaledBest,
+                              std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!scaled) std::printf("the icon did not load at 72 x 72\n");
+    }
+    std::printf("one 1024 x 1024 PNG icon: loaded at 72 x 72 in %.1f ms\n", scaledBest);
+    // The part of a screen build that large icons add: all 17 decoded and
+    // scaled together, then drawn.
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 17; ++i)
+        paths.push_back(large + "icon" + std::to_string(i) + ".png");
+    double allBest = 1e300, drawBest = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        Clock::time_point t0 = Clock::now();
+        std::vector<RgbaImage> icons = loadAllScaled(paths, 72, 72);
+        Clock::time_point t1 = Clock::now();
+        apptest::onGui(run.window(), [&] {
+            HWND picture = createPicture(mainWindow(), 1999, 0, 0, 72, 72);
+            Clock::time_point t2 = Clock::now();
+            for (const RgbaImage& icon : icons)
+                graphicsOnPicture(picture).drawImage(imageFromRgba(icon), 0, 0, 72, 72);
+            drawBest = std::min(
+                drawBest, std::chrono::duration<double, std::milli>(Clock::now() - t2).count());
+            DestroyWindow(picture);
+        });
+        allBest = std::min(allBest, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::printf("17 1024 x 1024 PNG icons: decoded and scaled in %.1f ms, drawn in %.1f ms\n",
+                allBest, drawBest);
+    double builtIn = timeScreen(run.window(), plain, 7);
+    double png1024 = timeScreen(run.window(), large, 5);
+    double png4000 = timeScreen(run.window(), huge, 2);
     std::printf("projects screen, 17 projects, built-in icon:        %8.1f ms\n", builtIn);
     std::printf(
         "projects screen, 17 projects, 1024 x 1024 PNG icons: %8.1f ms (%.2f x, goal 3 x)\n",

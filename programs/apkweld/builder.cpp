@@ -91,7 +91,10 @@ bool Build::tool(const Command &c, const std::string &what, ProcessResult &r, st
         return false;
     }
     if (r.exitCode == 0) return true;
-    error = what + "\n" + lastLines(r.output, 8);
+    // A tool that runs out of room says so in its own words.
+    const bool full = r.output.find("No space left on device") != std::string::npos ||
+                      r.output.find("not enough space on the disk") != std::string::npos;
+    error = (full ? diskFullText(what) : what) + "\n" + lastLines(r.output, 8);
     return false;
 }
 
@@ -102,7 +105,7 @@ bool Build::ensureDefaultKey(std::string &error) {
     // A key of this installation's own, made once; it never leaves the machine.
     const fs::path config = work_ / "openssl.cnf", pem = work_ / "key.pem";
     if (!writeFile(config, "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = Tansy APK\n")) {
-        error = "The file cannot be written: " + displayPath(config);
+        error = writeFailure(config);
         return false;
     }
     const fs::path certPart = work_ / "cert.x509.pem", keyPart = work_ / "key.pk8";
@@ -147,7 +150,8 @@ bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
         password = env ? env : "";
     }
     if (password.empty()) {
-        error = "The keystore password is missing";
+        error = "The keystore password is missing. Type it in the app's signing details, then "
+                "build again";
         return false;
     }
     // The password reaches the signer through its environment, never on a
@@ -162,13 +166,18 @@ bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
         t.find("UnrecoverableKey") != std::string::npos ||
         t.find("final block not properly padded") != std::string::npos ||
         t.find("Failed to decrypt") != std::string::npos)
-        error = "The keystore password is wrong\n" + lastLines(t, 3);
+        error = "The keystore password is wrong. Type the password the keystore was made with "
+                "(capitals count) in the app's signing details, then build again\n" +
+                lastLines(t, 3);
     else if (t.find("multiple entries") != std::string::npos)
-        error = "The keystore holds several keys; use a keystore with one key\n" + lastLines(t, 3);
+        error = "The keystore holds several keys. Choose a keystore with one key, then build "
+                "again\n" +
+                lastLines(t, 3);
     else if (t.find("Invalid keystore format") != std::string::npos ||
              t.find("not a keystore") != std::string::npos)
-        error = "The file is not a keystore: " + displayPath(signing_.keystore) + "\n" +
-                lastLines(t, 3);
+        error = "The file is not a keystore. Choose the keystore file again, then build again. "
+                "File: " +
+                displayPath(signing_.keystore) + "\n" + lastLines(t, 3);
     return false;
 }
 
@@ -199,7 +208,9 @@ int Build::run() {
     const fs::path base = resolveSource(script.localFolder, script.baseApk);
     std::error_code ec;
     if (!fs::is_regular_file(base, ec))
-        return fail("The base APK cannot be found: " + displayPath(base));
+        return fail("The base APK is missing. Install the program again to put it back, then "
+                    "build again. Not found: " +
+                    displayPath(base));
     const fs::path target = resolveSource(script.localFolder, script.targetApk);
     if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec))
         return fail("The folder of the output APK does not exist: " + displayPath(target));
@@ -250,7 +261,9 @@ int Build::run() {
     step("writing " + displayPath(target));
     if (!replaceFile(part, target)) {
         fs::remove(part, ec);
-        return fail("The APK cannot be written: " + displayPath(target));
+        return fail("The APK cannot be written. Close any program that uses it, then build "
+                    "again. Not written: " +
+                    displayPath(target));
     }
     fs::remove(fs::path(part) += ".idsig", ec);
     fs::remove_all(work_, ec);

@@ -127,7 +127,7 @@ bool setAppIcon(const fs::path &root, const fs::path &source, std::string &error
                 fs::remove(file, ec);
                 fs::path target = dir.path() / (name + ".png");
                 if (!writeFile(target, encodePng(squareIcon(image, size)))) {
-                    error = "The icon cannot be written: " + displayPath(target);
+                    error = writeFailure(target);
                     return false;
                 }
                 ++replaced;
@@ -178,7 +178,7 @@ bool copyDrawable(const fs::path &source, const fs::path &target, fs::path &writ
     std::error_code ec;
     fs::create_directories(written.parent_path(), ec);
     if (!writeFile(written, data)) {
-        error = "The file cannot be written: " + displayPath(written);
+        error = writeFailure(written);
         return false;
     }
     return true;

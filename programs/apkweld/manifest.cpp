@@ -21,7 +21,7 @@ std::string attributeValue(const std::string &v) {
 
 bool saveOrFail(const XmlFile &file, const fs::path &path, std::string &error) {
     if (file.save(path)) return true;
-    error = "The file cannot be written: " + displayPath(path);
+    error = writeFailure(path);
     return false;
 }
 
@@ -151,7 +151,7 @@ bool setVersionInfo(const fs::path &root, const std::string &key, const std::str
         if (!done) text.insert(blockStart, line + "\n");
     }
     if (!writeFile(path, text)) {
-        error = "The file cannot be written: " + displayPath(path);
+        error = writeFailure(path);
         return false;
     }
     return true;

@@ -75,7 +75,7 @@ bool renameSmali(const fs::path &root, const std::string &from, const std::strin
             }
             changed = replaceName(changed, from, to);
             if (changed != text && !writeFile(f.path(), changed)) {
-                error = "The file cannot be written: " + displayPath(f.path());
+                error = writeFailure(f.path());
                 return false;
             }
         }
@@ -152,7 +152,7 @@ bool changePackage(const fs::path &root, const ScriptElement &e, std::string &er
     file.setAttribute(file.root(), "package", to);
     renameInManifest(file.root(), from, to);
     if (!file.save(path)) {
-        error = "The file cannot be written: " + displayPath(path);
+        error = writeFailure(path);
         return false;
     }
     return renameSmali(root, from, to, error);

@@ -1,6 +1,7 @@
 #include "paths.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -78,12 +79,55 @@ bool readFile(const fs::path &p, std::string &out) {
     return !in.bad();
 }
 
+namespace {
+
+long long gDiskSpace = -1;   // bytes writeFile may still write; negative: no limit
+bool gLastWriteFull = false; // the last failed writeFile met a full disk
+
+} // namespace
+
 bool writeFile(const fs::path &p, const std::string &data) {
+    gLastWriteFull = false;
+    const long long size = static_cast<long long>(data.size());
+    if (gDiskSpace >= 0 && size > gDiskSpace) {
+        gDiskSpace = 0;
+        gLastWriteFull = true;
+        return false;
+    }
+    errno = 0;
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.close();
-    return !out.fail();
+    if (out.fail()) {
+        gLastWriteFull = errno == ENOSPC;
+        return false;
+    }
+    if (gDiskSpace >= 0) gDiskSpace -= size;
+    return true;
+}
+
+void limitDiskSpace(long long bytes) { gDiskSpace = bytes < 0 ? -1 : bytes; }
+
+bool isDiskFull(const std::error_code &ec) {
+#ifdef _WIN32
+    // ERROR_HANDLE_DISK_FULL and ERROR_DISK_FULL.
+    if (ec.category() == std::system_category() && (ec.value() == 39 || ec.value() == 112))
+        return true;
+#endif
+    return ec == std::errc::no_space_on_device;
+}
+
+std::string diskFullText(const std::string &what) {
+    return "The disk is full. Free some space on it (the app is built in the temporary folder " +
+           displayPath(temporaryFolder()) + "), then build again. Not written: " + what;
+}
+
+std::string writeFailure(const fs::path &p) {
+    if (gLastWriteFull) return diskFullText(displayPath(p));
+    return "A file cannot be written. Check that the disk is not full or write-protected, then "
+           "build again. Not written: " +
+           displayPath(p);
 }
 
 std::string timeStamp() {

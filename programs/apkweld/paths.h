@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace apkweld {
 
@@ -20,6 +21,18 @@ std::string displayPath(const fs::path &p);
 
 bool readFile(const fs::path &p, std::string &out);
 bool writeFile(const fs::path &p, const std::string &data);
+// The error text for a writeFile of p that failed just before: a full disk
+// says so (the usual cause of a write that fails inside our own working
+// folder), and each says what to do.
+std::string writeFailure(const fs::path &p);
+// True when the error is a full disk.
+bool isDiskFull(const std::error_code &ec);
+// The error text of a full disk; what names what could not be written.
+std::string diskFullText(const std::string &what);
+// Lets writeFile put only this many more bytes on the disk; the write that
+// would pass the limit fails as on a full disk. Negative (the default): no
+// limit. A full disk cannot be had on demand, so the tests make one here.
+void limitDiskSpace(long long bytes);
 
 // The 14-character local time stamp yyyymmddhhmmss.
 std::string timeStamp();

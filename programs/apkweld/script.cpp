@@ -153,7 +153,9 @@ class Reader {
             error = "The app folder \"" + out.attr("value") +
                     "\" is not one plain folder name (no \\ / : * ? \" < > |, not . or .., not "
                     "a device name such as CON)" +
-                    at(out.line);
+                    at(out.line) +
+                    ". Change it in the app's details to a simple name such as MyGame, then "
+                    "build again";
             return false;
         }
         if (out.name == "modify_xml_values") {

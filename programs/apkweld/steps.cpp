@@ -13,8 +13,12 @@ std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.lin
 bool mustExist(const fs::path &p, const ScriptElement &e, std::string &error) {
     std::error_code ec;
     if (fs::is_regular_file(p, ec)) return true;
-    error = (fs::exists(p, ec) ? "This is a folder, not a file: " : "The file cannot be found: ") +
-            displayPath(p) + at(e);
+    error = fs::exists(p, ec)
+                ? "A file of the app is a folder. Put the file in its place, or take it out of "
+                  "the app's files, then build again. Folder: "
+                : "A file of the app is missing. Put it back, or take it out of the app's files, "
+                  "then build again. Not found: ";
+    error += displayPath(p) + at(e);
     return false;
 }
 
@@ -40,7 +44,12 @@ bool copyFile(const Script &script, const fs::path &root, const ScriptElement &e
     fs::create_directories(target.parent_path(), ec);
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        error = "The file cannot be copied to " + e.attr("target") + ": " + ec.message() + at(e);
+        error = isDiskFull(ec) ? diskFullText(displayPath(target))
+                               : "A file of the app cannot be read or copied (" + ec.message() +
+                                     "). Check that no other program holds it, then build "
+                                     "again. File: " +
+                                     displayPath(source);
+        error += at(e);
         return false;
     }
     return true;
@@ -56,7 +65,7 @@ bool encryptFile(const fs::path &root, const ScriptElement &e, std::string &erro
         return false;
     }
     if (!writeFile(file, encryptContent(plain, e.attr("password")))) {
-        error = "The file cannot be written: " + displayPath(file) + at(e);
+        error = writeFailure(file) + at(e);
         return false;
     }
     return true;
@@ -101,14 +110,17 @@ bool checkEdits(const Script &script, const ScriptElement *&failed, std::string 
             }
         } else if (e.name == "change_package") {
             if (!validPackageName(e.attr("new"), error)) {
-                error += at(e);
+                error += at(e) + ". Change it in the app's details, for example to "
+                                 "com.mycompany.mygame, then build again";
                 return false;
             }
         } else if (e.name == "sign_with") {
             fs::path ks = resolveSource(script.localFolder, e.attr("certificate"));
             std::error_code ec;
             if (!fs::is_regular_file(ks, ec)) {
-                error = "The keystore cannot be found: " + displayPath(ks) + at(e);
+                error = "The keystore is missing. Choose it again in the app's signing details, "
+                        "then build again. Not found: " +
+                        displayPath(ks) + at(e);
                 return false;
             }
         }

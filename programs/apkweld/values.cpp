@@ -53,7 +53,7 @@ bool modifyXmlValues(const fs::path &root, const ScriptElement &e, std::string &
     const fs::path path = root / "res" / "values" / (type + "s.xml");
     std::error_code ec;
     if (!fs::exists(path, ec) && !writeFile(path, kEmptyValues)) {
-        error = "The file cannot be written: " + displayPath(path);
+        error = writeFailure(path);
         return false;
     }
     XmlFile file;
@@ -85,7 +85,7 @@ bool modifyXmlValues(const fs::path &root, const ScriptElement &e, std::string &
         file.setText(node, raw);
     }
     if (!file.save(path)) {
-        error = "The file cannot be written: " + displayPath(path);
+        error = writeFailure(path);
         return false;
     }
     return true;

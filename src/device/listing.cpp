@@ -6,6 +6,10 @@
 #include <iterator>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tansy {
 namespace {
 
@@ -34,17 +38,6 @@ void cutMarkedBlocks(std::string& text, const std::string& marker) {
     std::copy(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(),
               text.begin() + static_cast<std::ptrdiff_t>(out));
     text.resize(out + (text.size() - pos));
-}
-
-// The name of a long-form entry: everything after the first blank that
-// follows the line's last colon (the one in the time).
-bool entryName(std::string_view line, std::string_view& name) {
-    size_t colon = line.rfind(':');
-    if (colon == std::string_view::npos) return false;
-    size_t blank = line.find(' ', colon);
-    if (blank == std::string_view::npos) return false;
-    name = line.substr(blank + 1);
-    return !name.empty();
 }
 
 template <typename Visit> void forEachLine(std::string_view text, Visit visit) {
@@ -85,60 +78,85 @@ bool isSafeRelativePath(std::string_view path) {
 namespace {
 
 // Reads the lines of a listing once the "Android" subtree is gone: folders go
-// straight to the list, files wait for the folders to end. A doubled "/" is
-// read as one; it cannot span two lines, so each line is mended on its own.
+// to a list of their own, files straight to the result, and the folders are
+// put before the files at the end. A doubled "/" is read as one; it cannot
+// span two lines, so each line is mended on its own. A listing holds hundreds
+// of thousands of entry lines and a few headers, so an entry line is read in
+// one short pass over its end, and a path is built only for an entry that is
+// kept.
 class ListingReader {
   public:
     ListingReader(std::string_view storageRoot, std::vector<std::string>& files)
-        : storageRoot_(storageRoot), files_(files) {}
+        : storageRoot_(storageRoot), files_(files), start_(files.size()) {}
+
+    // Room for lineCount entries, so that the result never moves its entries
+    // while it grows.
+    void expect(size_t lineCount) { files_.reserve(files_.size() + lineCount); }
 
     void line(std::string_view line) {
         if (line.empty()) return;
         const char kind = line.front();
-        if (kind != '/' && kind != 'd' && kind != '-') return;
-        // Entry lines seldom hold a "/": one search tells both the doubled
-        // "/" and a name that needs the whole safe-path rule.
-        const bool slash = line.find('/') != std::string_view::npos;
-        if (slash && line.find("//") != std::string_view::npos) {
-            mended_ = replaceAll(line, "//", "/");
-            line = mended_;
-        }
-        std::string_view name;
-        if (kind == '/') {
-            folder_ = currentFolderOf(line);
-            // Entries of a folder outside the root could only be absolute.
-            folderInRoot_ = !storageRoot_.empty() && startsWith(folder_, storageRoot_);
-            if (folderInRoot_) folder_.erase(0, storageRoot_.size());
-            folderSafe_ = folder_.empty() || isSafeRelativePath(folder_);
-        } else if (folderInRoot_ && entryName(line, name)) {
-            if (kind == 'd' && name == "Android") return;
-            std::string path;
-            path.reserve(folder_.size() + name.size() + 1);
-            path.append(folder_).append(name);
-            if (kind == 'd') path += '/';
-            if (!safePath(name, path, slash)) return;
-            (kind == 'd' ? files_ : fileEntries_).push_back(std::move(path));
-        }
-    }
-
-    // The safe-path rule, with the folder's part checked once per folder.
-    bool safePath(std::string_view name, const std::string& path, bool lineHasSlash) const {
-        if (lineHasSlash && name.find('/') != std::string_view::npos)
-            return isSafeRelativePath(path);
-        if (!folderSafe_ || name.empty() || name == "..") return false;
-        if (folder_.empty() && name.front() == '/') return false;
-        return name.find_first_of("\\:") == std::string_view::npos;
+        if (kind == '/')
+            header(line);
+        else if ((kind == 'd' || kind == '-') && folderInRoot_)
+            entry(kind == 'd', line);
     }
 
     void finish() {
-        files_.insert(files_.end(), std::make_move_iterator(fileEntries_.begin()),
-                      std::make_move_iterator(fileEntries_.end()));
+        files_.insert(files_.begin() + static_cast<std::ptrdiff_t>(start_),
+                      std::make_move_iterator(folders_.begin()),
+                      std::make_move_iterator(folders_.end()));
     }
 
   private:
+    void header(std::string_view line) {
+        if (line.find("//") != std::string_view::npos) {
+            mended_ = replaceAll(line, "//", "/");
+            line = mended_;
+        }
+        folder_ = currentFolderOf(line);
+        // Entries of a folder outside the root could only be absolute.
+        folderInRoot_ = !storageRoot_.empty() && startsWith(folder_, storageRoot_);
+        if (folderInRoot_) folder_.erase(0, storageRoot_.size());
+        folderSafe_ = folder_.empty() || isSafeRelativePath(folder_);
+    }
+
+    void entry(bool isFolder, std::string_view line) {
+        // The name: everything after the first blank that follows the line's
+        // last colon (the one in the time). It holds no colon then, and
+        // mending a doubled "/" elsewhere in the line leaves it as it is.
+        const size_t colon = line.rfind(':');
+        if (colon == std::string_view::npos) return;
+        const size_t blank = line.find(' ', colon);
+        if (blank == std::string_view::npos) return;
+        std::string_view name = line.substr(blank + 1);
+        if (name.empty()) return;
+        bool slash = false, backslash = false;
+        for (const char c : name) {
+            slash |= c == '/';
+            backslash |= c == '\\';
+        }
+        if (slash && name.find("//") != std::string_view::npos) {
+            mended_ = replaceAll(name, "//", "/");
+            name = mended_;
+        }
+        if (isFolder && name == "Android") return;
+        // The safe-path rule, with the folder's part checked once per folder:
+        // on its own, a name without "/" is unsafe only as ".." or with a
+        // backslash.
+        if (!slash && (!folderSafe_ || backslash || name == "..")) return;
+        // One allocation, and the closing "/" of a folder is already there.
+        std::string path(folder_.size() + name.size() + (isFolder ? 1 : 0), '/');
+        folder_.copy(path.data(), folder_.size());
+        name.copy(path.data() + folder_.size(), name.size());
+        if (slash && !isSafeRelativePath(path)) return;
+        (isFolder ? folders_ : files_).push_back(std::move(path));
+    }
+
     std::string_view storageRoot_;
     std::vector<std::string>& files_;
-    std::vector<std::string> fileEntries_;
+    const size_t start_;
+    std::vector<std::string> folders_;
     std::string folder_;
     bool folderInRoot_ = false;
     bool folderSafe_ = false;
@@ -154,12 +172,41 @@ std::string rootOf(std::string_view firstLine) {
 
 // True when every carriage return ends a line, and every occurrence of the
 // marker starts one: then the listing can be read line by line where it is,
-// with the same result as on the copy without carriage returns.
-bool readableInPlace(std::string_view text, std::string_view marker) {
-    for (size_t p = text.find('\r'); p != std::string_view::npos; p = text.find('\r', p + 1))
-        if (p + 1 < text.size() && text[p + 1] != '\n') return false;
-    for (size_t p = text.find(marker); p != std::string_view::npos; p = text.find(marker, p + 1))
-        if (p > 0 && text[p - 1] != '\n') return false;
+// with the same result as on the copy without carriage returns. Counts the
+// line breaks on the way. A listing from an older device has a carriage
+// return on every line, so they are looked at sixteen bytes at a time where
+// the processor can; the bytes left over go one by one.
+bool readableInPlace(std::string_view text, std::string_view marker, size_t& lineBreaks) {
+    const char* p = text.data();
+    const size_t n = text.size();
+    lineBreaks = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    // Each byte is looked at with the one after it, so the last byte is
+    // left to the loop below. Byte counters hold 255 at most.
+    while (n - i > 16) {
+        const size_t stop = i + std::min<size_t>(255 * 16, (n - 1 - i) / 16 * 16);
+        __m128i breaks = _mm_setzero_si128(), stray = _mm_setzero_si128();
+        for (; i < stop; i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            breaks = _mm_sub_epi8(breaks, _mm_cmpeq_epi8(here, lf));
+            stray = _mm_or_si128(
+                stray, _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
+        }
+        if (_mm_movemask_epi8(stray) != 0) return false;
+        const __m128i sums = _mm_sad_epu8(breaks, _mm_setzero_si128());
+        lineBreaks += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                      static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == '\n') ++lineBreaks;
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] != '\n') return false;
+    }
+    for (size_t m = text.find(marker); m != std::string_view::npos; m = text.find(marker, m + 1))
+        if (m > 0 && text[m - 1] != '\n') return false;
     return true;
 }
 
@@ -184,7 +231,9 @@ void parseRecursiveListing(std::string_view text, std::string_view storageRoot,
     const std::string marker = root + "/Android";
     ListingReader reader(storageRoot, files);
 
-    if (!root.empty() && readableInPlace(text, marker)) {
+    size_t lineBreaks = 0;
+    if (!root.empty() && readableInPlace(text, marker, lineBreaks)) {
+        reader.expect(lineBreaks + 1);
         // Each line where it is: a line that starts with the marker opens a
         // stretch that the next empty line closes.
         bool cutting = false;
@@ -194,7 +243,7 @@ void parseRecursiveListing(std::string_view text, std::string_view storageRoot,
                 cutting = !line.empty();
                 return;
             }
-            if (startsWith(line, marker)) {
+            if (!line.empty() && line.front() == marker.front() && startsWith(line, marker)) {
                 cutting = true;
                 return;
             }

@@ -16,6 +16,7 @@
 #include "screens/screens_win.h"
 #include "ui/gdi_scope_win.h"
 #include "ui/message_box_win.h"
+#include "ui/picture_scaling.h"
 #include "ui/picture_win.h"
 #include "platform/wide_text_win.h"
 
@@ -186,27 +187,47 @@ void drawProjectTile(HWND tile, ListedProject& p, const std::string& iconPath) {
 //--- building ------------------------------------------------------------------
 
 // Fills slots 1 to 17 with the listed projects that load; a file that does
-// not load stays on disk and its slot goes to the next file.
+// not load stays on disk and its slot goes to the next file. The projects
+// are read first and their icons decoded together (see loadAllScaled), then
+// the tiles are made in slot order.
 void addTiles() {
+    struct Placed {
+        ListedProject project;
+        std::string iconPath;
+    };
+    std::vector<Placed> placed;
     std::vector<ProjectFileEntry> files = oldestProjectFiles(projectFilesOfHome(), -1);
     const std::string& home = settings().homeDirectory;
-    size_t next = 0;
+    for (size_t next = 0; next < files.size() && placed.size() < kProjectSlots; ++next) {
+        if (!loadProject(gProject, home + files[next].name)) continue;
+        Placed p;
+        p.project.file = files[next].name;
+        p.project.appName = gProject.app.text(ProjectApp::appName);
+        p.iconPath = gProject.app.text(ProjectApp::iconPath);
+        placed.push_back(std::move(p));
+    }
+
+    std::vector<std::string> iconPaths;
+    for (const Placed& p : placed)
+        if (!p.iconPath.empty() && files::fileExists(p.iconPath) &&
+            std::find(iconPaths.begin(), iconPaths.end(), p.iconPath) == iconPaths.end())
+            iconPaths.push_back(p.iconPath);
+    std::vector<RgbaImage> icons = loadAllScaled(iconPaths, kTileSize, kTileSize);
+    // What did not decode here goes to the system when its tile is drawn.
+    for (size_t i = 0; i < iconPaths.size(); ++i)
+        if (!icons[i].pixels.empty()) gState.icons.emplace(iconPaths[i], imageFromRgba(icons[i]));
+
     for (int slot = 1; slot <= kProjectSlots; ++slot) {
         POINT at = slotPlace(slot, 107, 16, 50);
-        bool placed = false;
-        while (!placed && next < files.size()) {
-            const std::string name = files[next++].name;
-            if (!loadProject(gProject, home + name)) continue;
-            ListedProject p;
-            p.file = name;
-            p.appName = gProject.app.text(ProjectApp::appName);
-            HWND tile = addPicture(at.x, at.y, kTileSize, 86, SS_NOTIFY);
-            markClickable(kLanguageButtonId + controlCount());
-            gState.projects.push_back(p);
-            drawProjectTile(tile, gState.projects.back(), gProject.app.text(ProjectApp::iconPath));
-            placed = true;
+        if (slot > static_cast<int>(placed.size())) {
+            drawEmptyTile(addPicture(at.x, at.y, kTileSize, 85));
+            continue;
         }
-        if (!placed) drawEmptyTile(addPicture(at.x, at.y, kTileSize, 85));
+        Placed& p = placed[static_cast<size_t>(slot - 1)];
+        HWND tile = addPicture(at.x, at.y, kTileSize, 86, SS_NOTIFY);
+        markClickable(kLanguageButtonId + controlCount());
+        gState.projects.push_back(p.project);
+        drawProjectTile(tile, gState.projects.back(), p.iconPath);
     }
 }
 

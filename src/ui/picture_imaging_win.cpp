@@ -3,8 +3,10 @@
 #include "platform/program_file_win.h"
 #include "ui/picture_win.h"
 
+#include <cstddef>
 #include <vector>
 
+#include "ui/picture_scaling.h"
 #include "ui/picture_state_win.h"
 #include "platform/wide_text_win.h"
 
@@ -177,9 +179,54 @@ PictureGraphics graphicsForPicture(HWND dialog, int controlId) {
     return graphicsOnPicture(nullptr);
 }
 
+namespace {
+
+// A PNG or JPEG file at least as large as the rectangle, decoded and shrunk
+// in the program (see ui/picture_scaling.h): the system's decoder takes a
+// large part of a second for a 1024 x 1024 icon. No image for any other
+// file.
+GdiplusImage scaledInProgram(const std::string& path, int width, int height) {
+    RgbaImage scaled;
+    if (!loadScaledPngOrJpeg(path, width, height, scaled)) return {};
+    return imageFromRgba(scaled);
+}
+
+} // namespace
+
+GdiplusImage imageFromRgba(const RgbaImage& pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.pixels.size() <
+            static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4)
+        return {};
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (gp::GdipCreateBitmapFromScan0(pixels.width, pixels.height, 0, PixelFormat32bppARGB, nullptr,
+                                      &bitmap) != Gdiplus::Ok)
+        return {};
+    GdiplusImage result(bitmap);
+    Gdiplus::GpRect all(0, 0, pixels.width, pixels.height);
+    Gdiplus::BitmapData data{};
+    if (gp::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB,
+                               &data) != Gdiplus::Ok)
+        return {};
+    // GDI+ keeps a pixel as blue, green, red, alpha.
+    const uint8_t* in = pixels.pixels.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        BYTE* out = static_cast<BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride;
+        for (int x = 0; x < pixels.width; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+        }
+    }
+    gp::GdipBitmapUnlockBits(bitmap, &data);
+    return result;
+}
+
 GdiplusImage loadImageScaled(const std::string& path, int width, int height) {
     std::wstring wide = toWide(path);
     if (!startImaging() || wide.empty() || width <= 0 || height <= 0) return {};
+    if (GdiplusImage fast = scaledInProgram(path, width, height)) return fast;
     Gdiplus::GpImage* image = nullptr;
     if (gp::GdipLoadImageFromFile(wide.c_str(), &image) != Gdiplus::Ok || !image) return {};
     // The file stays open only while the source image lives, that is here.

@@ -19,6 +19,8 @@
 
 namespace tansy {
 
+struct RgbaImage;
+
 //--- GDI+ ------------------------------------------------------------------
 
 // Starts GDI+ (input version 1) for the process; later calls only report
@@ -54,6 +56,10 @@ GdiplusImage loadImageFile(const std::string& path);
 // Loads an image file and returns it scaled to width x height (the file is
 // closed again at once); no image when it does not load.
 GdiplusImage loadImageScaled(const std::string& path, int width, int height);
+
+// A GDI+ image of the RGBA pixels of ui/picture_scaling.h; no image for an
+// empty one.
+GdiplusImage imageFromRgba(const RgbaImage& pixels);
 
 // Writes the raw data resource name to TEMP\programName\name.jpg (creating
 // the folder, replacing an old file) and loads it. An empty programName

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -521,6 +523,107 @@ TEST_F(ProjectsScreen, TileShowsTheProjectIconOrTheBuiltInOne) {
     // The icon file is free again once the screen is built.
     EXPECT_TRUE(DeleteFileA((home + "red.png").c_str()));
     saveShot(run.window(), "projects_icons");
+}
+
+// A PNG of width x height: red growing to the right, green growing
+// downwards, and its top right quarter transparent.
+bool writeGradientPng(const std::string& path, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                (x >= width / 2 && y < height / 2 ? 0x00000000u : 0xFF000000u) |
+                static_cast<uint32_t>((x * 255 / width) << 16) |
+                static_cast<uint32_t>((y * 255 / height) << 8) | 0x40u;
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(
+            width, height, width * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels.data()),
+            &bitmap) != Gdiplus::Ok)
+        return false;
+    const CLSID png = {
+        0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    std::wstring wide(path.begin(), path.end());
+    bool ok = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, wide.c_str(), &png, nullptr) ==
+              Gdiplus::Ok;
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    return ok;
+}
+
+// The file drawn at 72 x 72 by GDI+ alone, as tiles were drawn before large
+// icons were decoded in the program.
+GdiplusImage scaledBySystem(const std::string& path) {
+    std::wstring wide(path.begin(), path.end());
+    Gdiplus::GpImage* image = nullptr;
+    if (Gdiplus::DllExports::GdipLoadImageFromFile(wide.c_str(), &image) != Gdiplus::Ok) return {};
+    GdiplusImage source(image);
+    Gdiplus::GpBitmap* scaled = nullptr;
+    Gdiplus::DllExports::GdipCreateBitmapFromScan0(72, 72, 0, PixelFormat32bppARGB, nullptr,
+                                                   &scaled);
+    GdiplusImage result(scaled);
+    Gdiplus::GpGraphics* graphics = nullptr;
+    Gdiplus::DllExports::GdipGetImageGraphicsContext(scaled, &graphics);
+    Gdiplus::DllExports::GdipSetInterpolationMode(graphics,
+                                                  Gdiplus::InterpolationModeHighQualityBicubic);
+    Gdiplus::DllExports::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeHalf);
+    Gdiplus::DllExports::GdipDrawImageRectI(graphics, source.get(), 0, 0, 72, 72);
+    Gdiplus::DllExports::GdipDeleteGraphics(graphics);
+    return result;
+}
+
+uint32_t argbAt(const GdiplusImage& image, int x, int y) {
+    Gdiplus::ARGB argb = 0;
+    Gdiplus::DllExports::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(image.get()), x, y,
+                                            &argb);
+    return argb;
+}
+
+// Large icons are decoded and shrunk in the program: the tile looks as it
+// did when the system did it (a non-square picture stretched, the
+// transparent part showing the tile), and the files are free afterwards.
+TEST_F(ProjectsScreen, LargeIconsLookAsTheSystemDrawsThem) {
+    startImaging();
+    ASSERT_TRUE(writeGradientPng(home + "square.png", 1024, 1024));
+    ASSERT_TRUE(writeGradientPng(home + "wide.png", 900, 300));
+    for (const char* name : {"square.png", "wide.png"}) {
+        SCOPED_TRACE(name);
+        GdiplusImage ours = loadImageScaled(home + name, 72, 72);
+        GdiplusImage system = scaledBySystem(home + name);
+        ASSERT_TRUE(ours);
+        ASSERT_TRUE(system);
+        EXPECT_EQ(ours.width(), 72u);
+        EXPECT_EQ(ours.height(), 72u);
+        int worst = 0;
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 72; ++x) {
+                const uint32_t a = argbAt(ours, x, y), b = argbAt(system, x, y);
+                const int alphaA = static_cast<int>(a >> 24), alphaB = static_cast<int>(b >> 24);
+                worst = std::max(worst, std::abs(alphaA - alphaB));
+                // Colours count where both are opaque enough to be seen.
+                if (alphaA < 128 || alphaB < 128) continue;
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                     static_cast<int>((b >> shift) & 0xFF)));
+            }
+        // Bicubic and area averaging differ by a level or two on a smooth
+        // picture.
+        EXPECT_LE(worst, 8);
+    }
+    writeProject(home, "square", "Square", 3, home + "square.png");
+    writeProject(home, "wide", "Wide", 2, home + "wide.png");
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(kProjects, kLastControl));
+    HWND square = run.control(1002), wide = run.control(1003);
+    // Bottom left: opaque, red low and green high; top right: the tile.
+    COLORREF c = picturePixel(square, 2, 60);
+    EXPECT_LE(GetRValue(c), 12);
+    EXPECT_GE(GetGValue(c), 200);
+    EXPECT_EQ(GetBValue(c), 0x40);
+    EXPECT_EQ(picturePixel(square, 60, 10), picturePixel(wide, 60, 10));
+    EXPECT_NE(picturePixel(square, 60, 10), picturePixel(square, 10, 10));
+    EXPECT_EQ(picturePixel(square, 2, 60), picturePixel(wide, 2, 60));
+    EXPECT_TRUE(DeleteFileA((home + "square.png").c_str()));
+    EXPECT_TRUE(DeleteFileA((home + "wide.png").c_str()));
+    saveShot(run.window(), "projects_large_icons");
 }
 
 // A right click on a tile reaches the tile's menu through the context menu

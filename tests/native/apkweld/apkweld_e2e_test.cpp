@@ -265,7 +265,9 @@ TEST(ApkweldEndToEnd, ProjectSignedWithAKeystore) {
     ASSERT_EQ(bad.exitCode, 1) << bad.output;
     ASSERT_GE(bad.lines.size(), 3u);
     EXPECT_EQ(bad.lines[1], "Step failed: signing with the keystore " + keystore.string());
-    EXPECT_EQ(bad.lines[2], "The keystore password is wrong");
+    EXPECT_EQ(bad.lines[2], "The keystore password is wrong. Type the password the keystore was "
+                            "made with (capitals count) in the app's signing details, then "
+                            "build again");
     EXPECT_EQ(readText(box.home / "CafeJeu.apk"), "previous");
     EXPECT_FALSE(fs::exists(box.home / "CafeJeu.apk.part"));
     ASSERT_EQ(box.workFolders().size(), 1u) << "the working folder is kept";

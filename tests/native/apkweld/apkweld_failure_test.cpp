@@ -32,16 +32,19 @@ TEST(ApkweldFailure, EachBadInputIsReportedAndNothingIsLost) {
          [](Project &, Sandbox &box, std::string &programFolder) {
              programFolder = (box.root / "elsewhere").string() + "/";
          },
-         "Step failed: checking the script", "The base APK cannot be found: {root}/elsewhere/tools/Basic.apk"},
+         "Step failed: checking the script", "The base APK is missing. Install the program again to put it back, then build again. "
+         "Not found: {root}/elsewhere/tools/Basic.apk"},
         {"invalid package name",
          [](Project &p, Sandbox &, std::string &) { p.app.setText(ProjectApp::packageName, "com.nuv.3DMaze"); },
          "Step failed: change_package (line 51)",
-         "Package name com.nuv.3DMaze is not valid: each part must start with a letter (line 51)"},
+         "Package name com.nuv.3DMaze is not valid: each part must start with a letter (line 51). "
+         "Change it in the app's details, for example to com.mycompany.mygame, then build again"},
         {"missing source file",
          [](Project &p, Sandbox &, std::string &) {
              p.projectFiles = std::vector<std::string>{"0nuv-basic/data/gone.png"};
          },
-         "Step failed: copy_file (line 10)", "The file cannot be found: {home}/nuv-basic/data/gone.png (line 10)"},
+         "Step failed: copy_file (line 10)", "A file of the app is missing. Put it back, or take it out of the app's files, then "
+         "build again. Not found: {home}/nuv-basic/data/gone.png (line 10)"},
         {"target path leaving the package",
          [](Project &p, Sandbox &box, std::string &) {
              box.put("../evil.txt", "x");
