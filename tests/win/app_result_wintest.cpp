@@ -329,6 +329,13 @@ TEST_F(ResultScreen, InstallOverUsbFromTheMenuThenLaunch) {
     HWND w = run.window();
     // The screen passes through the success at once, then installs.
     EXPECT_EQ(gProject.connectionKind, kConnectionUsb);
+    ASSERT_TRUE(waitFor([&] {
+        return textOf(run.control(1002)) == "Installation of your APK in progress...";
+    }));
+    for (int id = 1004; id <= 1007; ++id)
+        EXPECT_FALSE(IsWindowEnabled(run.control(id))) << id;
+    EXPECT_FALSE(visible(run.control(1003)));
+    saveShot(w, "result_usb_installing");
     BoxSeen question = waitForBox(run, 30000, "result_usb_launch_question", 1);
     ASSERT_TRUE(question.shown);
     EXPECT_EQ(question.title, "Tansy APK");
@@ -353,11 +360,12 @@ TEST_F(ResultScreen, InstallFailuresEndWithTheirReason) {
         const char* deviceLines;
         bool apk;
         const char* reason;
+        const char* screenshot;
     } cases[] = {
         {"install=INSTALL_FAILED_INSUFFICIENT_STORAGE", true,
-         "[INSTALL_FAILED_INSUFFICIENT_STORAGE]"},
-        {"present=0", true, "No Android device found over USB"},
-        {"", false, "The APK was not found: "},
+         "[INSTALL_FAILED_INSUFFICIENT_STORAGE]", "result_install_failed_storage"},
+        {"present=0", true, "No Android device found over USB", "result_install_failed_unplugged"},
+        {"", false, "The APK was not found: ", "result_install_failed_no_apk"},
     };
     const std::string ini = readFile(device.path() + "device\\device.ini");
     for (const Case& c : cases) {
@@ -367,8 +375,7 @@ TEST_F(ResultScreen, InstallFailuresEndWithTheirReason) {
         if (c.apk) writeFile(home.path() + "Snake.apk", "PK");
         ProgramRun run(inst);
         openResult(run, kInstallOverUsb, kConnectionUsb);
-        BoxSeen box = waitForBox(run, 30000, std::string("result_install_failed_") +
-                                                 (c.apk ? c.deviceLines : "no_apk"));
+        BoxSeen box = waitForBox(run, 30000, c.screenshot);
         ASSERT_TRUE(box.shown) << c.reason;
         EXPECT_EQ(box.text.rfind("Installation didn't work:\r" + std::string(c.reason), 0), 0u)
             << box.text;

@@ -45,6 +45,12 @@ BOOL CALLBACK findDialog(HWND window, LPARAM param) {
     return TRUE;
 }
 
+BOOL CALLBACK findOwnedDialog(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<DialogSearch*>(param);
+    if (GetWindow(window, GW_OWNER) != s->main) return TRUE;
+    return findDialog(window, param);
+}
+
 std::string stamp(const SYSTEMTIME& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
@@ -87,6 +93,10 @@ HWND nextDialog(ProgramRun& run, HWND skip, DWORD timeout) {
     for (DWORD waited = 0; waited < timeout; waited += 20) {
         DialogSearch search{skip, run.window(), nullptr};
         EnumThreadWindows(run.guiThread(), findDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        // A worker's question (the build's move question) is a box of its
+        // own thread, owned by the main window.
+        EnumWindows(findOwnedDialog, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         Sleep(20);
     }
