@@ -96,7 +96,8 @@ unsigned __stdcall buildThread(void* handed) {
     std::lock_guard<std::mutex> oneAtATime(buildLock());
     Project& project = work->project;
     BuildJob& job = *work->job;
-    const std::vector<std::string> before = project.projectFiles.value_or(std::vector<std::string>());
+    const std::vector<std::string> before =
+        project.projectFiles.value_or(std::vector<std::string>());
     work->seams.post = [&](unsigned message) {
         if (message == MsgBuildDone) {
             job.errorText = buildErrorText;

@@ -35,7 +35,7 @@ enum ResultControl : int {
     kPicture = 1001,
     kStatus = 1002,
     kPrevious = 1003,
-    kFirstAction = 1004, // WiFi, or the error message after a failure
+    kFirstAction = 1004,  // WiFi, or the error message after a failure
     kSecondAction = 1005, // USB, or the verbose rebuild
     kFolder = 1006,       // the APK's folder, or the builder's folder
     kConvertAnother = 1007,

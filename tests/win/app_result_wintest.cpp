@@ -122,9 +122,9 @@ class ResultScreen : public ::testing::Test {
     bool waitForOutcome(ProgramRun& run, DWORD timeout = 30000) {
         return waitFor(
             [&] {
-                return currentScreen() == 8 && (visible(run.control(1007)) ||
-                                                (visible(run.control(1004)) &&
-                                                 visible(run.control(1003))));
+                return currentScreen() == 8 &&
+                       (visible(run.control(1007)) ||
+                        (visible(run.control(1004)) && visible(run.control(1003))));
             },
             timeout);
     }
@@ -175,8 +175,7 @@ TEST_F(ResultScreen, AFailedBuildOffersTheMessageTheVerboseBuildAndTheScript) {
     // The verbose rebuild and, with no working folder of the builder, the script.
     command(w, 1005);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_NE(started[0].find(" /K apkweld -v \"" + home.path() + "Snake.xml\""),
-              std::string::npos)
+    EXPECT_NE(started[0].find(" /K apkweld -v \"" + home.path() + "Snake.xml\""), std::string::npos)
         << started[0];
     command(w, 1006);
     ASSERT_EQ(opened.size(), 1u);
@@ -188,7 +187,8 @@ TEST_F(ResultScreen, AFailedBuildOffersTheMessageTheVerboseBuildAndTheScript) {
         relabelScreen();
     });
     EXPECT_EQ(textOf(run.control(1004)), "Voir le message d'erreur");
-    EXPECT_EQ(textOf(run.control(1002)).rfind("D\xE9sol\xE9 !", 0), 0u) << textOf(run.control(1002));
+    EXPECT_EQ(textOf(run.control(1002)).rfind("D\xE9sol\xE9 !", 0), 0u)
+        << textOf(run.control(1002));
     EXPECT_TRUE(isFailurePicture(run.control(1001)));
     saveShot(w, "result_failure_french");
     onWindowThread(run, [] {
@@ -226,8 +226,9 @@ TEST_F(ResultScreen, ASuccessOffersTheInstallsTheFolderAndAnotherProgram) {
     EXPECT_EQ(textOf(run.control(1002)), "Congratulations, Snake.apk was successfully created! "
                                          "What do you want to do next?");
     EXPECT_FALSE(visible(run.control(1003)));
-    const char* texts[] = {"install it on your device via WiFi", "install it on your device via USB",
-                           "open its folder on your computer", "convert another program to APK"};
+    const char* texts[] = {"install it on your device via WiFi",
+                           "install it on your device via USB", "open its folder on your computer",
+                           "convert another program to APK"};
     for (int id = 1004; id <= 1007; ++id) {
         EXPECT_TRUE(visible(run.control(id))) << id;
         EXPECT_EQ(textOf(run.control(id)), texts[id - 1004]);
@@ -244,8 +245,7 @@ TEST_F(ResultScreen, ASuccessOffersTheInstallsTheFolderAndAnotherProgram) {
     DeleteFileA((home.path() + "Snake.apk").c_str());
     command(w, 1006);
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1],
-              "explorer.exe \"" + home.path().substr(0, home.path().size() - 1) + "\"");
+    EXPECT_EQ(opened[1], "explorer.exe \"" + home.path().substr(0, home.path().size() - 1) + "\"");
 
     // In German, the success keeps its file name.
     onWindowThread(run, [] {
@@ -329,9 +329,8 @@ TEST_F(ResultScreen, InstallOverUsbFromTheMenuThenLaunch) {
     HWND w = run.window();
     // The screen passes through the success at once, then installs.
     EXPECT_EQ(gProject.connectionKind, kConnectionUsb);
-    ASSERT_TRUE(waitFor([&] {
-        return textOf(run.control(1002)) == "Installation of your APK in progress...";
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return textOf(run.control(1002)) == "Installation of your APK in progress..."; }));
     for (int id = 1004; id <= 1007; ++id)
         EXPECT_FALSE(IsWindowEnabled(run.control(id))) << id;
     EXPECT_FALSE(visible(run.control(1003)));

@@ -114,13 +114,18 @@ class Road : public ::testing::Test {
         tools = install + "tools\\";
         savedDevice_ = envValue("TANSY_ADBEMU_DEVICE");
         savedState_ = envValue("TANSY_ADBEMU_STATE");
+        // The installation's adb is the host's stand-in behind a bridge: it
+        // reads its device from a host path.
+        deviceHost_ =
+            std::string(TANSY_BINARY_DIR) + "/road-device-" + std::to_string(GetCurrentProcessId());
+        devicePath = winPath(deviceHost_) + "\\";
         std::error_code ec;
+        std::filesystem::remove_all(devicePath, ec);
+        std::filesystem::create_directories(devicePath + "state", ec);
         std::filesystem::copy(winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device"),
-                              device.path() + "device", std::filesystem::copy_options::recursive,
-                              ec);
-        CreateDirectoryA((device.path() + "state").c_str(), nullptr);
-        SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", (device.path() + "device").c_str());
-        SetEnvironmentVariableA("TANSY_ADBEMU_STATE", (device.path() + "state").c_str());
+                              devicePath + "device", std::filesystem::copy_options::recursive, ec);
+        SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", (deviceHost_ + "/device").c_str());
+        SetEnvironmentVariableA("TANSY_ADBEMU_STATE", (deviceHost_ + "/state").c_str());
 
         // The user's folder: a main program and its library, a picture and a
         // sub-folder of levels.
@@ -138,9 +143,8 @@ class Road : public ::testing::Test {
         CopyFileA(fixtureData.c_str(), (home.path() + "icon.png").c_str(), FALSE);
         writeFile(home.path() + "nuv-basic\\data\\levels\\one.txt", "level one\r\n");
 
-        setSaveDialogHandler([this](const SaveDialogRequest& r) {
-            return home.path() + r.proposedName;
-        });
+        setSaveDialogHandler(
+            [this](const SaveDialogRequest& r) { return home.path() + r.proposedName; });
         setFileDialogHandler([this](const FileDialogRequest&) {
             std::string answer;
             if (!fileAnswers.empty()) {
@@ -167,6 +171,8 @@ class Road : public ::testing::Test {
     }
     void TearDown() override {
         if (install.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(devicePath, ec);
         SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", savedDevice_.c_str());
         SetEnvironmentVariableA("TANSY_ADBEMU_STATE", savedState_.c_str());
         setSaveDialogHandler(nullptr);
@@ -177,7 +183,7 @@ class Road : public ::testing::Test {
         setMenuTracker(nullptr);
     }
 
-    std::string adbLog() { return readFile(device.path() + "state\\adb.log"); }
+    std::string adbLog() { return readFile(devicePath + "state\\adb.log"); }
     // The host's apksigner, not one of the program's tools, through the
     // installation's bridge under its name.
     std::string apksignerVerify(const std::string& path) {
@@ -205,9 +211,9 @@ class Road : public ::testing::Test {
     bool waitForOutcome(ProgramRun& run, DWORD timeout = 240000) {
         return waitFor(
             [&] {
-                return currentScreen() == 8 && (visible(run.control(1007)) ||
-                                                (visible(run.control(1004)) &&
-                                                 visible(run.control(1003))));
+                return currentScreen() == 8 &&
+                       (visible(run.control(1007)) ||
+                        (visible(run.control(1004)) && visible(run.control(1003))));
             },
             timeout);
     }
@@ -224,14 +230,14 @@ class Road : public ::testing::Test {
     std::string install, tools;
     TempDir appData;
     wintest::ScratchFolder home{"road home"};
-    wintest::ScratchFolder device{"road device"};
+    std::string devicePath; // the stand-in's device and state folders, Windows view
     std::vector<std::string> fileAnswers;
     std::vector<std::string> opened;
     std::vector<std::string> started;
     int menuAnswer = 0;
 
   private:
-    std::string savedDevice_, savedState_;
+    std::string savedDevice_, savedState_, deviceHost_;
 };
 
 TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
@@ -356,8 +362,8 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
 
     const std::string verify = apksignerVerify(apk());
     EXPECT_TRUE(has(verify, "Verified using v2 scheme (APK Signature Scheme v2): true")) << verify;
-    const std::string badging = runCaptured(
-        CommandLine("aapt dump badging ").quoted(apk()), home.path());
+    const std::string badging =
+        runCaptured(CommandLine("aapt dump badging ").quoted(apk()), home.path());
     EXPECT_TRUE(has(badging, "package: name='org.tansy.tomjerry' versionCode='12' "
                              "versionName='1.2'"))
         << badging;
@@ -366,13 +372,17 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
         EXPECT_TRUE(has(badging, std::string("uses-permission: name='") + permission + "'"))
             << badging;
     const std::string entries = runCaptured(CommandLine("aapt list ").quoted(apk()), home.path());
-    for (const char* asset : {"assets/TomJerry/source/game.bas", "assets/TomJerry/source/lib.bas",
-                              "assets/TomJerry/data/logo.png",
-                              "assets/TomJerry/data/levels/one.txt"})
+    for (const char* asset :
+         {"assets/TomJerry/source/game.bas", "assets/TomJerry/source/lib.bas",
+          "assets/TomJerry/data/logo.png", "assets/TomJerry/data/levels/one.txt"})
         EXPECT_TRUE(has(entries, asset)) << asset << "\n" << entries;
     const std::string values =
         runCaptured(CommandLine("aapt dump --values resources ").quoted(apk()), home.path());
-    EXPECT_TRUE(has(values, "TomJerry/data/levels/one.txt")) << "the file copied at first start";
+    // The file copied at first start is in the resource table's strings
+    // (the load list names it relative to the app's data folder).
+    const std::string strings =
+        runCaptured(CommandLine("aapt dump strings ").quoted(apk()), home.path());
+    EXPECT_TRUE(has(strings, ": levels/one.txt")) << strings.substr(0, 3000);
     EXPECT_TRUE(has(lower(values), "204060")) << "the splash and console colours";
 
     //--- 5. install over USB and launch; over WiFi
@@ -383,11 +393,13 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
     ASSERT_TRUE(waitFor([&] {
         return has(adbLog(), "shell am start -n org.tansy.tomjerry/org.tansy.tomjerry.Basic");
     })) << adbLog();
-    EXPECT_TRUE(has(adbLog(), "install " + apk())) << adbLog();
+    // The bridge hands the stand-in the host's path of the APK.
+    EXPECT_TRUE(has(adbLog(), "uninstall org.tansy.tomjerry")) << adbLog();
+    EXPECT_TRUE(has(adbLog(), "TomJerry.apk")) << adbLog();
     saveShot(w, "road_5_installed_usb");
     if (envValue("TANSY_IN_NETNS") == "1") {
         wintest::ScratchFolder state("road companion");
-        CompanionStandIn phone(device.path() + "device", state.path());
+        CompanionStandIn phone(devicePath + "device", state.path());
         ASSERT_TRUE(phone.ready());
         command(w, 1004);
         BoxSeen wifi = waitForBox(run, 60000, "road_5_installed_wifi");

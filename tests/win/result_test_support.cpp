@@ -177,11 +177,10 @@ TempFolderOfThisMinute::~TempFolderOfThisMinute() {
         RemoveDirectoryA(folder.c_str());
 }
 
-CompanionStandIn::CompanionStandIn(const std::string& deviceFolder,
-                                   const std::string& stateFolder)
+CompanionStandIn::CompanionStandIn(const std::string& deviceFolder, const std::string& stateFolder)
     : ready_(stateFolder + "ready") {
-    const std::string exe = wintest::winPath(std::string(TANSY_BINARY_DIR) +
-                                             "/programs/companionemu/companionemu.exe");
+    const std::string exe =
+        wintest::winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
     std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" +
                        stateFolder.substr(0, stateFolder.size() - 1) + "\"";
     STARTUPINFOA si{};
