@@ -144,7 +144,10 @@ TEST(ResultTexts, InstalledNoticeIsTheQuestionCutAfterItsLastDot) {
         const char* notice;
     } cases[] = {
         {"Application installed. Launch it on the device?", "Application installed."},
-        {"Application install\xE9e. La lancer sur l'appareil ?", "Application install\xE9e."},
+        {"Application install\xE9"
+         "e. La lancer sur l'appareil ?",
+         "Application install\xE9"
+         "e."},
         {"v1.2 installed. Start it?", "v1.2 installed."},
         {"No dot at all", "No dot at all"},
         {"", ""},
