@@ -334,7 +334,8 @@ void onResultCommand(int id, int code) {
     const bool failed = gScreen.shown == kResultFailed;
     switch (id) {
     case kPrevious:
-        goBack();
+        // Shown while the build runs and after a failure only.
+        if (gScreen.shown == kResultBuilding || failed) goBack();
         break;
     case kFirstAction:
         if (succeeded || failed) onFirstAction();
