@@ -165,7 +165,7 @@ TEST_F(ResultScreen, AFailedBuildOffersTheMessageTheVerboseBuildAndTheScript) {
     EXPECT_TRUE(fileExists(home.path() + "Snake.xml"));
 
     // The builder's message, in the error box.
-    BoxSeen box = pressAndReadBox(run, 1004);
+    BoxSeen box = pressAndReadBox(run, 1004, "result_error_box");
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.title, "apkweld error");
     EXPECT_EQ(box.text, "The package name \"com..x\" is not valid: use letters, digits and dots, "

@@ -453,7 +453,7 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
     ASSERT_TRUE(visible(run.control(1003))) << "the failure state";
     EXPECT_TRUE(isFailurePicture(run.control(1001)));
     saveShot(w, "road_7_failure");
-    BoxSeen error = pressAndReadBox(run, 1004);
+    BoxSeen error = pressAndReadBox(run, 1004, "road_7_error_box");
     ASSERT_TRUE(error.shown);
     EXPECT_EQ(error.title, "apkweld error");
     EXPECT_FALSE(error.text.empty());

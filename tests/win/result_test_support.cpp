@@ -132,9 +132,9 @@ BoxSeen waitForBox(ProgramRun& run, DWORD timeout, const std::string& screenshot
     return seen;
 }
 
-BoxSeen pressAndReadBox(ProgramRun& run, int id) {
+BoxSeen pressAndReadBox(ProgramRun& run, int id, const std::string& screenshot) {
     PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-    return waitForBox(run, 10000);
+    return waitForBox(run, 10000, screenshot);
 }
 
 bool pictureShows(HWND picture, const char* resource, int x, int y) {

@@ -37,8 +37,9 @@ struct BoxSeen {
 // presses its button n (1-based; 0 closes it without a button).
 BoxSeen waitForBox(ProgramRun& run, DWORD timeout, const std::string& screenshot = {},
                    int button = 0);
-// Posts a click of control id and reads the message box it opens, then closes it.
-BoxSeen pressAndReadBox(ProgramRun& run, int id);
+// Posts a click of control id and reads the message box it opens (keeping
+// a screenshot when a name is given), then closes it.
+BoxSeen pressAndReadBox(ProgramRun& run, int id, const std::string& screenshot = {});
 
 // True when the picture shows the bitmap resource at (x, y) at its own size.
 bool pictureShows(HWND picture, const char* resource, int x, int y);
