@@ -16,6 +16,7 @@
 #include "project/project.h"
 #include "project/project_file.h"
 #include "screens/screens_win.h"
+#include "screens/wizard_state.h"
 #include "ui/picture_win.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,10 @@ class ResultScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         wintest::putAdbStandInOnPath();
+        // A TEMP of the test's own: the builder's working folders of other
+        // tests' builds are not this one's.
+        savedTemp_ = envValue("TEMP");
+        SetEnvironmentVariableA("TEMP", temp.path().substr(0, temp.path().size() - 1).c_str());
         savedDevice_ = envValue("TANSY_ADBEMU_DEVICE");
         savedState_ = envValue("TANSY_ADBEMU_STATE");
         std::error_code ec;
@@ -91,11 +96,18 @@ class ResultScreen : public ::testing::Test {
         prepared.projectFiles = std::vector<std::string>();
     }
     void TearDown() override {
+        SetEnvironmentVariableA("TEMP", savedTemp_.c_str());
         SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", savedDevice_.c_str());
         SetEnvironmentVariableA("TANSY_ADBEMU_STATE", savedState_.c_str());
         setEnvironmentChecks(nullptr);
         setShellOpenHandler(nullptr);
         setVisibleStartHandler(nullptr);
+        // A build works on the computer folder kind and a move clears its
+        // list: what this run found stays with it.
+        fileListOf(1).clear();
+        fileListOf(3).clear();
+        forgetDevice();
+        resetProject(gProject);
     }
 
     void useBuilder(const char* batch) { writeFile(tools() + "apkweld.bat", batch); }
@@ -129,6 +141,7 @@ class ResultScreen : public ::testing::Test {
             timeout);
     }
 
+    wintest::ScratchFolder temp{"result temp"};
     Installation inst;
     Project prepared;
     wintest::ScratchFolder home{"result home"};
@@ -137,7 +150,7 @@ class ResultScreen : public ::testing::Test {
     std::vector<std::string> started;
 
   private:
-    std::string savedDevice_, savedState_;
+    std::string savedTemp_, savedDevice_, savedState_;
 };
 
 TEST_F(ResultScreen, AFailedBuildOffersTheMessageTheVerboseBuildAndTheScript) {

@@ -16,9 +16,11 @@
 #include "platform/file_dialogs_win.h"
 #include "platform/shell_seam_win.h"
 #include "project/build_run.h"
+#include "project/certificates.h"
 #include "project/project.h"
 #include "project/project_file.h"
 #include "screens/screens_win.h"
+#include "screens/wizard_state.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,9 @@ class Road : public ::testing::Test {
         install = assembledInstallation();
         if (install.empty()) GTEST_SKIP() << "no assembled installation (run through ./dev test)";
         tools = install + "tools\\";
+        // The program puts the installation's tools first on PATH; the other
+        // tests' adb is the stand-in itself, not this installation's bridge.
+        savedPath_ = envValue("PATH");
         savedDevice_ = envValue("TANSY_ADBEMU_DEVICE");
         savedState_ = envValue("TANSY_ADBEMU_STATE");
         // The installation's adb is the host's stand-in behind a bridge: it
@@ -173,6 +178,7 @@ class Road : public ::testing::Test {
         if (install.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(devicePath, ec);
+        SetEnvironmentVariableA("PATH", savedPath_.c_str());
         SetEnvironmentVariableA("TANSY_ADBEMU_DEVICE", savedDevice_.c_str());
         SetEnvironmentVariableA("TANSY_ADBEMU_STATE", savedState_.c_str());
         setSaveDialogHandler(nullptr);
@@ -181,6 +187,12 @@ class Road : public ::testing::Test {
         setShellOpenHandler(nullptr);
         setVisibleStartHandler(nullptr);
         setMenuTracker(nullptr);
+        // What this run listed and found stays with it.
+        fileListOf(1).clear();
+        fileListOf(3).clear();
+        forgetDevice();
+        resetProject(gProject);
+        keystoreIdentity() = KeystoreIdentity(); // the identity is kept for a run
     }
 
     std::string adbLog() { return readFile(devicePath + "state\\adb.log"); }
@@ -237,7 +249,7 @@ class Road : public ::testing::Test {
     int menuAnswer = 0;
 
   private:
-    std::string savedDevice_, savedState_, deviceHost_;
+    std::string savedPath_, savedDevice_, savedState_, deviceHost_;
 };
 
 TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
