@@ -7,6 +7,7 @@
 #include "app/relabel.h"
 #include "app/settings.h"
 #include "platform/shell_seam_win.h"
+#include "project/names.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
 #include "screens/wizard_state.h"
@@ -45,6 +46,10 @@ void relabelScreen() {
     context.deviceStorageRoot = deviceStorageRootNow();
     context.appName = gProject.app.text(ProjectApp::appName);
     context.versionName = gProject.app.text(ProjectApp::versionName);
+    if (state.currentScreen == kScreenResult) {
+        context.resultShown = resultShown();
+        context.projectBaseName = projectBaseName(gProject);
+    }
     if (state.currentScreen == kScreenAdvanced) {
         context.appFolder = controlText(1003);
         relabelAdvancedCertificates();

@@ -222,8 +222,10 @@ INT_PTR onDestroy() {
     return FALSE;
 }
 
-// The workers' reports to the wizard screens, and their notifications.
+// The workers' reports to the build result and wizard screens, and their
+// notifications.
 INT_PTR onOtherMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (onResultMessage(message, wParam)) return TRUE;
     INT_PTR result = FALSE;
     return onWizardMessage(message, wParam, lParam, result) ? result : FALSE;
 }

@@ -3,6 +3,7 @@
 #include "app/install_layout.h"
 #include "analysis/selection.h"
 #include "app/language.h"
+#include "common/text.h"
 #include "project/settings_choices.h"
 
 namespace tansy {
@@ -105,7 +106,44 @@ std::string advancedText(const RelabelContext& c, int control) {
     }
 }
 
+// The status line follows what the screen shows; the three first buttons
+// carry the failure's actions while the failure is shown.
+std::string resultText(const RelabelContext& c, int control) {
+    const std::string& t = c.screenText;
+    const bool failed = c.resultShown == kResultFailed;
+    switch (control) {
+    case 2:
+        switch (c.resultShown) {
+        case kResultInstalling:
+            return labelTextIn(t, 16);
+        case kResultFailed:
+            return labelTextIn(t, 13);
+        case kResultSucceeded:
+            return withApkName(labelTextIn(t, 14), c.projectBaseName);
+        default:
+            return withApkName(labelTextIn(t, 2), c.projectBaseName);
+        }
+    case 4:
+        return labelTextIn(t, failed ? 20 : 4);
+    case 5:
+        return labelTextIn(t, failed ? 22 : 5);
+    case 6:
+        return labelTextIn(t, failed ? 21 : 6);
+    default:
+        return labelTextIn(t, control);
+    }
+}
+
 } // namespace
+
+std::string withApkName(const std::string& label, const std::string& baseName) {
+    return replaceAll(label, "APK", baseName + ".apk");
+}
+
+std::string installedNotice(const std::string& question) {
+    const size_t dot = question.rfind('.');
+    return dot == std::string::npos ? question : question.substr(0, dot + 1);
+}
 
 std::string relabelText(const RelabelContext& context, int control) {
     switch (context.screen) {
@@ -123,6 +161,8 @@ std::string relabelText(const RelabelContext& context, int control) {
         return detailsText(context, control);
     case 7:
         return advancedText(context, control);
+    case 8:
+        return resultText(context, control);
     default:
         return labelTextIn(context.screenText, control);
     }

@@ -21,8 +21,26 @@ struct RelabelContext {
     std::string appName{};
     std::string versionName{};
     std::string appFolder{}; // as its edit shows it
+    // The build result screen: what it shows, and the APK's base name.
+    int resultShown = 0; // a ResultShown value
+    std::string projectBaseName{};
 };
 
 std::string relabelText(const RelabelContext& context, int control);
+
+//--- the build result screen's texts
+// What the build result screen shows: the build running, its success (also
+// after an installation), its failure, or an installation running.
+enum ResultShown : int {
+    kResultBuilding = 0,
+    kResultSucceeded = 1,
+    kResultFailed = 2,
+    kResultInstalling = 3,
+};
+// The label with every "APK" replaced by the APK's file name (base + ".apk").
+std::string withApkName(const std::string& label, const std::string& baseName);
+// The installed notice: the question cut after its last "." (the whole text
+// when it has none).
+std::string installedNotice(const std::string& question);
 
 } // namespace tansy

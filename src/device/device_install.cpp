@@ -3,6 +3,7 @@
 #include "device/device_access.h"
 #include "device/device_events.h"
 #include "device/wifi_link.h"
+#include "platform/files.h"
 
 namespace tansy {
 namespace {
@@ -47,7 +48,12 @@ void installApk(const DeviceContext& context, DeviceState& state, const InstallJ
     events.installStarted();
     std::string result;
     bool installed;
-    if (context.connectionKind == kConnectionWifi) {
+    if (!files::fileExists(job.apkPath)) {
+        // Neither link would say why: adb prints its own words, the WiFi
+        // link only that the transfer failed.
+        installed = false;
+        result = "The APK was not found: " + job.apkPath + " (build it first)";
+    } else if (context.connectionKind == kConnectionWifi) {
         installed = uploadOverWifi(state, job.apkPath);
         if (!installed) result = "Error during WiFi transfer";
     } else {

@@ -10,12 +10,14 @@
 #include "project/names.h"
 #include "project/selection_lists.h"
 #include "device/command_runner.h"
+#include "platform/shell_seam_win.h"
 #include "ui/message_box_win.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace tansy {
 namespace {
@@ -63,7 +65,9 @@ BuildRunSeams windowsSeams() {
     s.homeDirectory = settings().homeDirectory;
     s.programFolder = installLayout().installFolder;
     s.moveQuestion = labelTextIn(screenTextIn(languagePack().languageText, kScreenResult), 10);
-    s.selection = &selectionLists();
+    // The lists belong to the user-interface thread: the result screen
+    // refreshes them when the build has ended.
+    s.selection = nullptr;
     s.askMoveResources = [](const std::string& question) {
         return showMessageBox(mainWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION) == 1;
     };
@@ -72,10 +76,41 @@ BuildRunSeams windowsSeams() {
     return s;
 }
 
-// The worker's body; it owns the seams it is handed.
-unsigned __stdcall buildThread(void* seams) {
-    std::unique_ptr<BuildRunSeams> owned(static_cast<BuildRunSeams*>(seams));
-    runBuildSteps(gProject, *owned);
+// What the worker is handed: it owns all of it but the job, which it shares
+// with the result screen.
+struct BuildWork {
+    BuildRunSeams seams;
+    Project project;
+    std::shared_ptr<BuildJob> job;
+};
+
+std::mutex& buildLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The worker's body. A build still running from a screen that was left is
+// waited for: two builds would write the same globals and files.
+unsigned __stdcall buildThread(void* handed) {
+    std::unique_ptr<BuildWork> work(static_cast<BuildWork*>(handed));
+    std::lock_guard<std::mutex> oneAtATime(buildLock());
+    Project& project = work->project;
+    BuildJob& job = *work->job;
+    const std::vector<std::string> before =
+        project.projectFiles.value_or(std::vector<std::string>());
+    work->seams.post = [&](unsigned message) {
+        if (message == MsgBuildDone) {
+            job.errorText = buildErrorText;
+            job.debugFolder = buildDebugFolder;
+            const std::vector<std::string> after =
+                project.projectFiles.value_or(std::vector<std::string>());
+            for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+                if (before[i] != after[i]) job.moved.emplace_back(before[i], after[i]);
+            job.finished = true;
+        }
+        postToMain(message);
+    };
+    runBuildSteps(project, work->seams);
     return 0;
 }
 
@@ -98,11 +133,15 @@ BuildRunSeams systemBuildSeams() {
     return s;
 }
 
-bool startBuild() {
-    auto seams = std::make_unique<BuildRunSeams>(windowsSeams());
-    if (!startWorker(buildThread, seams.get())) return false;
-    seams.release(); // the worker's now
-    return true;
+std::shared_ptr<BuildJob> startBuild() {
+    auto work = std::make_unique<BuildWork>();
+    work->seams = windowsSeams();
+    work->project = gProject;
+    work->job = std::make_shared<BuildJob>();
+    std::shared_ptr<BuildJob> job = work->job;
+    if (!startWorker(buildThread, work.get())) return nullptr;
+    work.release(); // the worker's now
+    return job;
 }
 
 bool startVerboseBuild() {
@@ -111,12 +150,11 @@ bool startVerboseBuild() {
     std::string error = verbose.error;
     if (error.empty()) {
         setPasswordVariable(keystorePasswordForBuild(gProject));
-        ProcessHandle console = startProcess(verbose.interpreter, verbose.parameters, kShowNormal);
+        const bool started = startVisible(verbose.interpreter, verbose.parameters);
         // The console has its own copy of the environment by now.
         setPasswordVariable("");
-        if (console == 0)
+        if (!started)
             error = "The command interpreter could not be started: " + verbose.interpreter;
-        releaseHandle(console);
     }
     if (error.empty()) return true;
     showMessageBox(mainWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);

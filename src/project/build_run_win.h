@@ -1,13 +1,33 @@
 // The build worker and the verbose rebuild of the result screen.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tansy {
 
-// Starts the build worker on the current project. Called on the
-// user-interface thread, which hands the worker every value it needs from
-// this thread (folders, the move question of the current language); false
-// when the thread could not be started.
-bool startBuild();
+// One build as the result screen follows it. The worker fills it and sets
+// finished before it posts MsgBuildDone; the user-interface thread reads it
+// only once finished is set.
+struct BuildJob {
+    std::atomic<bool> finished{false};
+    std::string errorText;   // the build's buildErrorText: empty after a success
+    std::string debugFolder; // the build's buildDebugFolder
+    // Elements of projectFiles that the build moved into the app's folder
+    // (before, after): the files are there now, whatever screen is shown.
+    std::vector<std::pair<std::string, std::string>> moved;
+};
+
+// Starts the build worker on a copy of the current project, so that a screen
+// shown while it runs may change the project without changing the build.
+// Builds run one after the other: a build started while an earlier one still
+// runs waits for its end. Called on the user-interface thread, which hands
+// the worker every value it needs from this thread (folders, the move
+// question of the current language); null when the thread could not start.
+std::shared_ptr<BuildJob> startBuild();
 
 // Starts the command interpreter (COMSPEC, or cmd.exe) visibly with
 // "/K apkweld -v" and the current project's script; does not wait. A script

@@ -116,7 +116,7 @@ void onNext() {
     app.setText(ProjectApp::versionCode, controlText(kVersionCodeId));
     gProject.console.setText(ProjectConsole::consoleTitle, controlText(kTitleId));
     gProject.console.setText(ProjectConsole::inputPrompt, controlText(kPromptId));
-    showResultScreen();
+    showBuildResult();
 }
 
 } // namespace

@@ -86,7 +86,7 @@ void onNext() {
     if (advanced) {
         showAdvancedScreen();
     } else {
-        showResultScreen();
+        showBuildResult();
     }
 }
 

@@ -318,7 +318,7 @@ void showProjectMenu(int tile) {
     case kMenuBuild:
         if (!checkHomeWritable()) break;
         gBuildAction = kBuildFromMenu;
-        showResultScreen();
+        showBuildResult();
         return;
     case kMenuModify:
         if (!checkHomeWritable()) break;
@@ -328,12 +328,12 @@ void showProjectMenu(int tile) {
     case kMenuWifi:
         gBuildAction = kInstallOverWifi;
         gProject.connectionKind = kConnectionWifi;
-        showResultScreen();
+        showBuildResult();
         return;
     case kMenuUsb:
         gBuildAction = kInstallOverUsb;
         gProject.connectionKind = kConnectionUsb;
-        showResultScreen();
+        showBuildResult();
         return;
     default:
         break;

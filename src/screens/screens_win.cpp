@@ -18,6 +18,7 @@ void onScreenCommand(int screen, int id, int code) {
         {kScreenCopy, onCopyCommand},
         {kScreenDetails, onDetailsCommand},
         {kScreenAdvanced, onAdvancedCommand},
+        {kScreenResult, onResultCommand},
         {kScreenAbout, onAboutCommand},
     };
     for (const Route& r : kRoutes) {

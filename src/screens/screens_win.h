@@ -59,8 +59,18 @@ bool sourcesListed(int connectionKind);
 //--- screen 4: program and resource selection
 void showSelectionScreen();
 
-//--- screen 8: build result
-void showResultScreen();
+//--- screen 8: build result (result_win.cpp)
+// 1001 picture, 1002 status, 1003 Previous, 1004 install over WiFi (after a
+// failure: the error message), 1005 install over USB (the verbose rebuild),
+// 1006 the APK's folder (the builder's folder), 1007 convert another, 1008
+// Leave. Builds (buildAction 0 or 1) or installs (2 WiFi, 3 USB) at once.
+void showBuildResult();
+void onResultCommand(int id, int code);
+// MsgBuildDone, MsgInstallStarted, MsgInstallFinished, and MsgBusyStarted
+// while screen 8 is shown; false for any other message.
+bool onResultMessage(UINT message, WPARAM wParam);
+// What screen 8 shows (a ResultShown value of app/relabel.h).
+int resultShown();
 
 //--- screen 9: about (about_win.cpp)
 // 1001 the coloured tabs, 1002 Back; on the pages 1010 the donation picture,

@@ -42,4 +42,20 @@ void copyFromDevice(int connectionKind, const std::string& mainProgram,
     copyProjectFromDevice(contextFor(connectionKind), deviceState(), job, postedDeviceEvents());
 }
 
+void installBuiltApk(int connectionKind, const std::string& apkPath,
+                     const std::string& packageName) {
+    std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
+    installApk(contextFor(connectionKind), deviceState(), InstallJob{apkPath, packageName},
+               postedDeviceEvents());
+}
+
+void launchBuiltApp(const std::string& packageName) {
+    std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
+    launchApp(contextFor(kConnectionUsb), packageName, postedDeviceEvents());
+}
+
+std::string installStatusNow() {
+    return deviceState().installStatus;
+}
+
 } // namespace tansy

@@ -47,4 +47,14 @@ void copyFromDevice(int connectionKind, const std::string& mainProgram,
                     const std::vector<std::string>& projectFiles,
                     const std::function<void()>& analyseMainProgram);
 
+// The install worker's work: the APK over the kind's link (2 WiFi, any
+// other USB); reports MsgInstallStarted, MsgInstallFinished (1 or 0, the
+// reason of a failure in the device state's installStatus), MsgReleaseWorker.
+void installBuiltApk(int connectionKind, const std::string& apkPath,
+                     const std::string& packageName);
+// The launch worker's work over USB; reports MsgReleaseWorker.
+void launchBuiltApp(const std::string& packageName);
+// The device state's installStatus (read after MsgInstallFinished).
+std::string installStatusNow();
+
 } // namespace tansy

@@ -27,10 +27,17 @@ TempDir::~TempDir() {
 }
 
 ProgramRun::ProgramRun(const Installation& installation) {
+    start(installation.install.path(), installation.appData);
+}
+
+ProgramRun::ProgramRun(const std::string& installFolder, const TempDir& appData) {
+    start(installFolder, appData);
+}
+
+void ProgramRun::start(const std::string& installFolder, const TempDir& appData) {
     StartupOptions options;
-    options.exePath = installation.install.path() + "TansyAPK.exe";
-    options.localAppData =
-        installation.appData.path().substr(0, installation.appData.path().size() - 1);
+    options.exePath = installFolder + "TansyAPK.exe";
+    options.localAppData = appData.path().substr(0, appData.path().size() - 1);
     options.shippedChecksum = shippedBaseApkDigest();
     HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this, options, started] {

@@ -35,6 +35,10 @@ struct Installation {
 class ProgramRun {
   public:
     explicit ProgramRun(const Installation& installation);
+    // The program file's place in an assembled installation (its folder,
+    // with a trailing "\", holds the real tools), with a local application
+    // data folder of the test's own.
+    ProgramRun(const std::string& installFolder, const TempDir& appData);
     // Ends the window if it still runs (MsgCloseWindow) and waits for the program.
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
@@ -50,6 +54,7 @@ class ProgramRun {
     bool waitForEnd(DWORD timeout = 10000);
 
   private:
+    void start(const std::string& installFolder, const TempDir& appData);
     std::thread thread_;
     DWORD guiThreadId_ = 0;
     volatile bool ended_ = false;

@@ -101,5 +101,61 @@ TEST(Relabel, ConnectionSelectionAndCopyScreens) {
     }
 }
 
+// Screen 8: the status line follows what the screen shows, and the first
+// three buttons carry the failure's actions only while the failure shows.
+TEST(Relabel, BuildResultScreen) {
+    const std::string text = "<label id=\"2\">Creation de APK...</label>"
+                             "<label id=\"3\">Precedent</label>"
+                             "<label id=\"4\">WiFi</label><label id=\"5\">USB</label>"
+                             "<label id=\"6\">dossier</label><label id=\"7\">autre</label>"
+                             "<label id=\"8\">Quitter</label>"
+                             "<label id=\"13\">Desole ! APK rate</label>"
+                             "<label id=\"14\">Bravo, APK cree ! APK ?</label>"
+                             "<label id=\"16\">Installation de votre APK...</label>"
+                             "<label id=\"20\">erreur</label><label id=\"21\">debug</label>"
+                             "<label id=\"22\">detaille</label>";
+    struct Case {
+        int shown;
+        const char* status;
+        const char* buttons[3];
+    } cases[] = {
+        {kResultBuilding, "Creation de MyGame.apk...", {"WiFi", "USB", "dossier"}},
+        {kResultSucceeded, "Bravo, MyGame.apk cree ! MyGame.apk ?", {"WiFi", "USB", "dossier"}},
+        {kResultFailed, "Desole ! APK rate", {"erreur", "detaille", "debug"}},
+        {kResultInstalling, "Installation de votre APK...", {"WiFi", "USB", "dossier"}},
+    };
+    for (const Case& k : cases) {
+        RelabelContext c{8, 8, text, "C:\\x\\"};
+        c.resultShown = k.shown;
+        c.projectBaseName = "MyGame";
+        EXPECT_EQ(relabelText(c, 1), "") << k.shown; // the picture keeps no text
+        EXPECT_EQ(relabelText(c, 2), k.status) << k.shown;
+        EXPECT_EQ(relabelText(c, 3), "Precedent") << k.shown;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(relabelText(c, 4 + i), k.buttons[i]) << k.shown << " " << i;
+        EXPECT_EQ(relabelText(c, 7), "autre") << k.shown;
+        EXPECT_EQ(relabelText(c, 8), "Quitter") << k.shown;
+    }
+}
+
+TEST(ResultTexts, InstalledNoticeIsTheQuestionCutAfterItsLastDot) {
+    struct Case {
+        const char* question;
+        const char* notice;
+    } cases[] = {
+        {"Application installed. Launch it on the device?", "Application installed."},
+        {"Application install\xE9"
+         "e. La lancer sur l'appareil ?",
+         "Application install\xE9"
+         "e."},
+        {"v1.2 installed. Start it?", "v1.2 installed."},
+        {"No dot at all", "No dot at all"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(installedNotice(c.question), c.notice) << c.question;
+    EXPECT_EQ(withApkName("APK: APK", "Tom Jerry"), "Tom Jerry.apk: Tom Jerry.apk");
+}
+
 } // namespace
 } // namespace tansy

@@ -318,6 +318,24 @@ TEST(UsbInstall, OutcomesAndStatus) {
     }
 }
 
+// A project whose APK is gone (removed, or never built) fails at once over
+// either link, naming the file, and asks nothing of the device.
+TEST(UsbInstall, AMissingApkFailsWithoutTouchingTheDevice) {
+    for (ConnectionKind kind : {kConnectionUsb, kConnectionWifi}) {
+        DeviceBench bench;
+        DeviceState state;
+        installApk(bench.context(kind), state,
+                   InstallJob{bench.path("home/Gone.apk"), "com.acme.demo"}, postedDeviceEvents());
+        EXPECT_EQ(bench.posted(),
+                  (Posted{{MsgInstallStarted, 0}, {MsgInstallFinished, 0}, {MsgReleaseWorker, 0}}))
+            << kind;
+        EXPECT_EQ(state.installStatus,
+                  "The APK was not found: " + bench.path("home/Gone.apk") + " (build it first)")
+            << kind;
+        EXPECT_TRUE(bench.adbCalls().empty()) << kind;
+    }
+}
+
 TEST(UsbInstall, ThePackageFilesOwnNameNeverDecidesTheOutcome) {
     // adb repeats the package's path in its failure message: "success" or
     // brackets in that path are not adb's verdict.

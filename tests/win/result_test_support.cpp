@@ -1,0 +1,207 @@
+#include "result_test_support.h"
+
+#include "device_win_support.h"
+#include "ui/message_box_layout.h"
+#include "ui/picture_win.h"
+
+#include <cstdio>
+
+namespace tansy::apptest {
+namespace {
+
+const UINT kRunRequest = RegisterWindowMessageW(L"TansyResultTestRunOnWindowThread");
+HHOOK gHook = nullptr;
+std::function<void()>* gPending = nullptr;
+volatile bool gDone = false;
+
+LRESULT CALLBACK runHook(int code, WPARAM removed, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kRunRequest) {
+        msg->message = WM_NULL;
+        std::function<void()>* f = gPending;
+        gPending = nullptr;
+        if (f) (*f)();
+        gDone = true;
+        return 0;
+    }
+    return CallNextHookEx(gHook, code, removed, lParam);
+}
+
+struct DialogSearch {
+    HWND skip;
+    HWND main;
+    HWND found;
+};
+
+BOOL CALLBACK findDialog(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<DialogSearch*>(param);
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (window != s->skip && window != s->main && IsWindowVisible(window) &&
+        std::wstring(cls) == L"#32770") {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK findOwnedDialog(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<DialogSearch*>(param);
+    if (GetWindow(window, GW_OWNER) != s->main) return TRUE;
+    return findDialog(window, param);
+}
+
+std::string stamp(const SYSTEMTIME& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute);
+    return text;
+}
+
+} // namespace
+
+void onWindowThread(ProgramRun& run, std::function<void()> f) {
+    gDone = false;
+    gPending = &f;
+    gHook = SetWindowsHookExW(WH_GETMESSAGE, runHook, nullptr, run.guiThread());
+    PostMessageW(run.window(), kRunRequest, 0, 0);
+    for (int i = 0; i < 3000 && (gPending || !gDone); ++i)
+        Sleep(10);
+    UnhookWindowsHookEx(gHook);
+    gHook = nullptr;
+    settle(run.window());
+}
+
+void command(HWND window, int id, int code) {
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
+}
+
+bool visible(HWND control) {
+    return control && IsWindowVisible(control);
+}
+
+bool waitFor(const std::function<bool()>& pred, DWORD timeout) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeout) {
+        if (pred()) return true;
+        Sleep(50);
+    }
+    return pred();
+}
+
+HWND nextDialog(ProgramRun& run, HWND skip, DWORD timeout) {
+    for (DWORD waited = 0; waited < timeout; waited += 20) {
+        DialogSearch search{skip, run.window(), nullptr};
+        EnumThreadWindows(run.guiThread(), findDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        // A worker's question (the build's move question) is a box of its
+        // own thread, owned by the main window.
+        EnumWindows(findOwnedDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+void pressInDialog(ProgramRun& run, HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    for (int i = 0; i < 1000 && IsWindow(dialog); ++i)
+        Sleep(10);
+    settle(run.window());
+}
+
+BoxSeen waitForBox(ProgramRun& run, DWORD timeout, const std::string& screenshot, int button) {
+    BoxSeen seen;
+    HWND box = nextDialog(run, nullptr, timeout);
+    if (!box) return seen;
+    Sleep(200); // let it paint
+    seen.shown = true;
+    seen.title = textOf(box);
+    // The box shows each CR of its text as a line break of the control.
+    seen.text = textOf(GetDlgItem(box, kTextControlId));
+    for (size_t at; (at = seen.text.find("\r\n")) != std::string::npos;)
+        seen.text.erase(at + 1, 1);
+    if (!screenshot.empty()) saveShot(box, screenshot);
+    if (button > 0)
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(kFirstButtonId + button - 1, BN_CLICKED), 0);
+    else
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 500 && IsWindow(box); ++i)
+        Sleep(10);
+    settle(run.window());
+    return seen;
+}
+
+BoxSeen pressAndReadBox(ProgramRun& run, int id, const std::string& screenshot) {
+    PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    return waitForBox(run, 10000, screenshot);
+}
+
+bool pictureShows(HWND picture, const char* resource, int x, int y) {
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageA(GetModuleHandleW(nullptr), resource, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap || !picture) return false;
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    bool same = true;
+    for (int py = 0; py < info.bmHeight && same; py += 7)
+        for (int px = 0; px < info.bmWidth && same; px += 7)
+            same = GetPixel(dc, px, py) == picturePixel(picture, x + px, y + py);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return same;
+}
+
+TempFolderOfThisMinute::TempFolderOfThisMinute() {
+    const std::string temp = wintest::envValue("TEMP");
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME f;
+    SystemTimeToFileTime(&now, &f);
+    ULARGE_INTEGER later{{f.dwLowDateTime, f.dwHighDateTime}};
+    later.QuadPart += 60ULL * 10000000ULL;
+    f = FILETIME{later.LowPart, later.HighPart};
+    SYSTEMTIME next;
+    FileTimeToSystemTime(&f, &next);
+    folders_[0] = temp + "\\" + stamp(now) + "00.apkweld";
+    folders_[1] = temp + "\\" + stamp(next) + "00.apkweld";
+    for (const std::string& folder : folders_)
+        CreateDirectoryA(folder.c_str(), nullptr);
+}
+
+TempFolderOfThisMinute::~TempFolderOfThisMinute() {
+    for (const std::string& folder : folders_)
+        RemoveDirectoryA(folder.c_str());
+}
+
+CompanionStandIn::CompanionStandIn(const std::string& deviceFolder, const std::string& stateFolder)
+    : ready_(stateFolder + "ready") {
+    const std::string exe =
+        wintest::winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
+    std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" +
+                       stateFolder.substr(0, stateFolder.size() - 1) + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &si, &pi_))
+        return;
+    for (int i = 0; i < 1000 && !wintest::fileExists(ready_); ++i)
+        Sleep(10);
+}
+
+CompanionStandIn::~CompanionStandIn() {
+    if (!pi_.hProcess) return;
+    TerminateProcess(pi_.hProcess, 0);
+    WaitForSingleObject(pi_.hProcess, 5000);
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+}
+
+bool CompanionStandIn::ready() const {
+    return pi_.hProcess && wintest::fileExists(ready_);
+}
+
+} // namespace tansy::apptest

@@ -1,0 +1,81 @@
+// Shared by the build result and whole-road tests: running code on the
+// program's window thread, clicks, waiting, the program's message boxes
+// read and answered, the result pictures, and the companion-app stand-in.
+#pragma once
+
+#include "app_program_run_win.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace tansy::apptest {
+
+// Runs f on the window's thread, from its message loop, and waits for it.
+void onWindowThread(ProgramRun& run, std::function<void()> f);
+// Sends a click (or another notification) of control id to the main window.
+void command(HWND window, int id, int code = BN_CLICKED);
+bool visible(HWND control);
+// Waits until pred holds; false after the timeout.
+bool waitFor(const std::function<bool()>& pred, DWORD timeout = 30000);
+
+// A visible dialog of the program's thread other than the main window and
+// skip; null after the timeout.
+HWND nextDialog(ProgramRun& run, HWND skip = nullptr, DWORD timeout = 30000);
+// Closes a dialog with the command and waits until it is gone.
+void pressInDialog(ProgramRun& run, HWND dialog, int id);
+
+// The program's message box as the user sees it: its title and text
+// (lines separated by CR).
+struct BoxSeen {
+    bool shown = false;
+    std::string title;
+    std::string text;
+};
+// Waits for a message box, keeps a screenshot (when a name is given), then
+// presses its button n (1-based; 0 closes it without a button).
+BoxSeen waitForBox(ProgramRun& run, DWORD timeout, const std::string& screenshot = {},
+                   int button = 0);
+// Posts a click of control id and reads the message box it opens (keeping
+// a screenshot when a name is given), then closes it.
+BoxSeen pressAndReadBox(ProgramRun& run, int id, const std::string& screenshot = {});
+
+// True when the picture shows the bitmap resource at (x, y) at its own size.
+bool pictureShows(HWND picture, const char* resource, int x, int y);
+inline bool isSuccessPicture(HWND picture) {
+    return pictureShows(picture, "APKOK", 250, 0);
+}
+inline bool isFailurePicture(HWND picture) {
+    return pictureShows(picture, "APKKO", 250, 0);
+}
+
+// Folders in TEMP named as the builder names its working folder, for this
+// minute and the next (a build started now finds one); removed at the end.
+class TempFolderOfThisMinute {
+  public:
+    TempFolderOfThisMinute();
+    ~TempFolderOfThisMinute();
+    TempFolderOfThisMinute(const TempFolderOfThisMinute&) = delete;
+    TempFolderOfThisMinute& operator=(const TempFolderOfThisMinute&) = delete;
+
+  private:
+    std::string folders_[2];
+};
+
+// The companion app on the loopback network, answering from a device folder
+// and logging into a state folder (with a trailing backslash).
+class CompanionStandIn {
+  public:
+    CompanionStandIn(const std::string& deviceFolder, const std::string& stateFolder);
+    ~CompanionStandIn();
+    CompanionStandIn(const CompanionStandIn&) = delete;
+    CompanionStandIn& operator=(const CompanionStandIn&) = delete;
+    bool ready() const;
+
+  private:
+    std::string ready_;
+    PROCESS_INFORMATION pi_{};
+};
+
+} // namespace tansy::apptest
