@@ -34,6 +34,27 @@ std::vector<HWND> visibleWindowsOf(DWORD processId) {
     return found.windows;
 }
 
+// Starts the installed program with a temporary folder of its own. Closed
+// during its start-up checks, the program ends at once while the command it
+// had started (Java's version through cmd) runs on; sharing this process's
+// folder, that command's "temp.bat" and "dump.txt" would meet the next test's.
+bool startInstalledProgram(const std::string& install, PROCESS_INFORMATION& pi) {
+    const std::string ownTemp = wintest::envValue("TEMP") + "\\installed-program";
+    CreateDirectoryA(ownTemp.c_str(), nullptr);
+    const std::string temp = wintest::envValue("TEMP"), tmp = wintest::envValue("TMP");
+    SetEnvironmentVariableA("TEMP", ownTemp.c_str());
+    SetEnvironmentVariableA("TMP", ownTemp.c_str());
+    std::string commandLine = "\"" + install + "TansyAPK.exe\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    pi = PROCESS_INFORMATION{};
+    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, install.c_str(), &si, &pi);
+    SetEnvironmentVariableA("TEMP", temp.c_str());
+    SetEnvironmentVariableA("TMP", tmp.empty() ? nullptr : tmp.c_str());
+    return started;
+}
+
 TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
     std::string dir = wintest::envValue("TANSY_INSTALL_DIR");
     ASSERT_FALSE(dir.empty()) << "TANSY_INSTALL_DIR is not set: run these tests through ./dev test";
@@ -48,12 +69,8 @@ TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
     DeleteFileA((std::string(appData) + "\\TansyAPK\\TansyAPK.ini").c_str());
     DeleteFileA((std::string(appData) + "\\TansyAPK.pos").c_str());
 
-    std::string commandLine = "\"" + install + "TansyAPK.exe\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               install.c_str(), &si, &pi));
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(startInstalledProgram(install, pi));
 
     // The main window, once its first-run screen has its Next button (1006).
     HWND main = nullptr;
@@ -87,12 +104,8 @@ TEST(InstalledProgram, ClosedDuringTheSplashEndsAtOnceWithCodeZero) {
     const std::string install = wintest::winPath(dir) + "\\";
     test::LoopbackWeb::stopIfRunning();
 
-    std::string commandLine = "\"" + install + "TansyAPK.exe\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               install.c_str(), &si, &pi));
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(startInstalledProgram(install, pi));
     // The splash screen: the main window before its first screen's controls.
     HWND main = nullptr;
     DWORD start = GetTickCount();
