@@ -132,7 +132,8 @@ class ResultScreen : public ::testing::Test {
     // Waits until the build has shown its outcome (Leave is always shown;
     // convert another or Previous tell the outcome).
     bool waitForOutcome(ProgramRun& run, DWORD timeout = 30000) {
-        return waitFor(
+        return waitOnWindow(
+            run,
             [&] {
                 return currentScreen() == 8 &&
                        (visible(run.control(1007)) ||

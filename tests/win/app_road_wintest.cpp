@@ -221,7 +221,8 @@ class Road : public ::testing::Test {
         command(run.window(), 1002, 2);
     }
     bool waitForOutcome(ProgramRun& run, DWORD timeout = 240000) {
-        return waitFor(
+        return waitOnWindow(
+            run,
             [&] {
                 return currentScreen() == 8 &&
                        (visible(run.control(1007)) ||
@@ -230,7 +231,7 @@ class Road : public ::testing::Test {
             timeout);
     }
     bool waitForSelectionTree(ProgramRun& run) {
-        return waitFor([&] {
+        return waitOnWindow(run, [&] {
             wchar_t cls[64] = {};
             HWND tree = run.control(1005);
             if (currentScreen() != 4 || !tree) return false;

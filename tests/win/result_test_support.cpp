@@ -89,6 +89,16 @@ bool waitFor(const std::function<bool()>& pred, DWORD timeout) {
     return pred();
 }
 
+bool waitOnWindow(ProgramRun& run, const std::function<bool()>& pred, DWORD timeout) {
+    return waitFor(
+        [&] {
+            bool holds = false;
+            onGui(run.window(), [&] { holds = pred(); });
+            return holds;
+        },
+        timeout);
+}
+
 HWND nextDialog(ProgramRun& run, HWND skip, DWORD timeout) {
     for (DWORD waited = 0; waited < timeout; waited += 20) {
         DialogSearch search{skip, run.window(), nullptr};

@@ -19,6 +19,10 @@ void command(HWND window, int id, int code = BN_CLICKED);
 bool visible(HWND control);
 // Waits until pred holds; false after the timeout.
 bool waitFor(const std::function<bool()>& pred, DWORD timeout = 30000);
+// The same, with pred asked on the window thread between its messages: for
+// what a screen shows, since a screen being built creates some controls shown
+// and hides them a moment later.
+bool waitOnWindow(ProgramRun& run, const std::function<bool()>& pred, DWORD timeout = 30000);
 
 // A visible dialog of the program's thread other than the main window and
 // skip; null after the timeout.
