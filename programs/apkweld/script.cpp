@@ -154,7 +154,7 @@ class Reader {
                     "\" is not one plain folder name (no \\ / : * ? \" < > |, not . or .., not "
                     "a device name such as CON)" +
                     at(out.line) +
-                    ". Change it in the app's details to a simple name such as MyGame, then "
+                    ". Change it in the advanced settings to a simple name such as MyGame, then "
                     "build again";
             return false;
         }

@@ -110,7 +110,7 @@ bool checkEdits(const Script &script, const ScriptElement *&failed, std::string 
             }
         } else if (e.name == "change_package") {
             if (!validPackageName(e.attr("new"), error)) {
-                error += at(e) + ". Change it in the app's details, for example to "
+                error += at(e) + ". Change it in the advanced settings, for example to "
                                  "com.mycompany.mygame, then build again";
                 return false;
             }

@@ -38,7 +38,8 @@ TEST(ApkweldFailure, EachBadInputIsReportedAndNothingIsLost) {
          [](Project &p, Sandbox &, std::string &) { p.app.setText(ProjectApp::packageName, "com.nuv.3DMaze"); },
          "Step failed: change_package (line 51)",
          "Package name com.nuv.3DMaze is not valid: each part must start with a letter (line 51). "
-         "Change it in the app's details, for example to com.mycompany.mygame, then build again"},
+         "Change it in the advanced settings, for example to com.mycompany.mygame, then build "
+         "again"},
         {"missing source file",
          [](Project &p, Sandbox &, std::string &) {
              p.projectFiles = std::vector<std::string>{"0nuv-basic/data/gone.png"};

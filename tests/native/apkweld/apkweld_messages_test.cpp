@@ -82,14 +82,14 @@ TEST(ApkweldMessages, EachFailureNamesTheCauseAndWhatToDo) {
          },
          {},
          {"The app folder \"..\\Maze\" is not one plain folder name"},
-         {"Change it in the app's details", "build again"}},
+         {"Change it in the advanced settings", "build again"}},
         {"invalid package name",
          [](Project& p, Sandbox&, std::string&) {
              p.app.setText(ProjectApp::packageName, "com.nuv.3DMaze");
          },
          {},
          {"Package name com.nuv.3DMaze is not valid", "must start with a letter"},
-         {"Change it in the app's details", "build again"}},
+         {"Change it in the advanced settings", "build again"}},
         {"wrong keystore password",
          makeKeystore,
          {{"APKWELD_KEYSTORE_PASSWORD", "wrong one"}},

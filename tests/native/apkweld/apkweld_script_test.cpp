@@ -100,7 +100,8 @@ TEST(ApkweldScript, TheAppFolderIsOnePlainFolderName) {
         EXPECT_EQ(r.error, std::string("The app folder \"") + bad +
                                "\" is not one plain folder name (no \\ / : * ? \" < > |, not . or "
                                ".., not a device name such as CON) (line 7). Change it in the "
-                               "app's details to a simple name such as MyGame, then build again")
+                               "advanced settings to a simple name such as MyGame, then build "
+                               "again")
             << bad;
     }
     // Other values may hold anything.
