@@ -29,45 +29,6 @@
 namespace tansy::apptest {
 namespace {
 
-//--- getting onto the window's thread ---------------------------------------
-
-const UINT kRunRequest = RegisterWindowMessageW(L"TansyDetailsTestRunOnWindowThread");
-HHOOK gHook = nullptr;
-std::function<void()>* gPending = nullptr;
-volatile bool gDone = false;
-
-LRESULT CALLBACK runHook(int code, WPARAM removed, LPARAM lParam) {
-    auto* msg = reinterpret_cast<MSG*>(lParam);
-    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kRunRequest) {
-        msg->message = WM_NULL;
-        std::function<void()>* f = gPending;
-        gPending = nullptr;
-        if (f) (*f)();
-        gDone = true;
-        return 0;
-    }
-    return CallNextHookEx(gHook, code, removed, lParam);
-}
-
-// Hands f to the window's thread; waits until it has started (wait false) or
-// ended (wait true).
-void runOnWindowThread(ProgramRun& run, std::function<void()>& f, bool wait) {
-    gDone = false;
-    gPending = &f;
-    gHook = SetWindowsHookExW(WH_GETMESSAGE, runHook, nullptr, run.guiThread());
-    PostMessageW(run.window(), kRunRequest, 0, 0);
-    for (int i = 0; i < 1000 && (gPending || (wait && !gDone)); ++i)
-        Sleep(10);
-    UnhookWindowsHookEx(gHook);
-    gHook = nullptr;
-}
-
-// Runs f on the window's thread, from its message loop, and waits for it.
-void onWindowThread(ProgramRun& run, std::function<void()> f) {
-    runOnWindowThread(run, f, true);
-    settle(run.window());
-}
-
 void command(HWND window, int id, int code = BN_CLICKED) {
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
 }

@@ -161,6 +161,24 @@ namespace tansy::apptest {
 namespace {
 
 const UINT kRunWork = RegisterWindowMessageW(L"TansyTestRunOnGui");
+const UINT kRunRequest = RegisterWindowMessageW(L"TansyTestRunOnWindowThread");
+HHOOK gHook = nullptr;
+std::function<void()>* gPending = nullptr;
+volatile bool gDone = false;
+
+// Sees the posted request as the window thread takes it from its queue.
+LRESULT CALLBACK runRequestHook(int code, WPARAM removed, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kRunRequest) {
+        msg->message = WM_NULL;
+        std::function<void()>* f = gPending;
+        gPending = nullptr;
+        if (f) (*f)();
+        gDone = true;
+        return 0;
+    }
+    return CallNextHookEx(gHook, code, removed, lParam);
+}
 
 // Sees every sent message of the GUI thread before its window does.
 LRESULT CALLBACK runWorkHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -177,6 +195,22 @@ void onGui(HWND window, const std::function<void()>& work) {
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, runWorkHook, nullptr, thread);
     SendMessageW(window, kRunWork, 0, reinterpret_cast<LPARAM>(&work));
     UnhookWindowsHookEx(hook);
+}
+
+void runOnWindowThread(ProgramRun& run, std::function<void()>& f, bool wait) {
+    gDone = false;
+    gPending = &f;
+    gHook = SetWindowsHookExW(WH_GETMESSAGE, runRequestHook, nullptr, run.guiThread());
+    PostMessageW(run.window(), kRunRequest, 0, 0);
+    for (int i = 0; i < 3000 && (gPending || (wait && !gDone)); ++i)
+        Sleep(10);
+    UnhookWindowsHookEx(gHook);
+    gHook = nullptr;
+}
+
+void onWindowThread(ProgramRun& run, std::function<void()> f) {
+    runOnWindowThread(run, f, true);
+    settle(run.window());
 }
 
 } // namespace tansy::apptest

@@ -70,5 +70,12 @@ void settle(HWND window);
 // Runs work on the thread of window (the program's GUI thread) and returns
 // when it is done: code that creates controls or timers must run there.
 void onGui(HWND window, const std::function<void()>& work);
+// Hands f to the program's window thread, to run from its message loop as a
+// posted message would; waits until it has started (wait false: f may open a
+// modal dialog the test then answers) or ended (wait true).
+void runOnWindowThread(ProgramRun& run, std::function<void()>& f, bool wait);
+// Runs f on the window's thread, from its message loop, waits for it, then
+// lets the window handle what f queued.
+void onWindowThread(ProgramRun& run, std::function<void()> f);
 
 } // namespace tansy::apptest

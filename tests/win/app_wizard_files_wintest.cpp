@@ -29,35 +29,6 @@ using wintest::envValue;
 using wintest::fileExists;
 using wintest::winPath;
 
-//--- getting onto the window's thread ---------------------------------------
-
-const UINT kRunRequest = RegisterWindowMessageW(L"TansyTestRunOnWindowThread");
-HHOOK gHook = nullptr;
-std::function<void()>* gPending = nullptr;
-
-LRESULT CALLBACK runHook(int code, WPARAM removed, LPARAM lParam) {
-    auto* msg = reinterpret_cast<MSG*>(lParam);
-    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kRunRequest) {
-        msg->message = WM_NULL;
-        if (gPending) (*gPending)();
-        gPending = nullptr;
-        return 0;
-    }
-    return CallNextHookEx(gHook, code, removed, lParam);
-}
-
-// Runs f on the window's thread, from its message loop, and waits for it.
-void onWindowThread(ProgramRun& run, std::function<void()> f) {
-    gPending = &f;
-    gHook = SetWindowsHookExW(WH_GETMESSAGE, runHook, nullptr, run.guiThread());
-    PostMessageW(run.window(), kRunRequest, 0, 0);
-    for (int i = 0; i < 1000 && gPending; ++i)
-        Sleep(10);
-    UnhookWindowsHookEx(gHook);
-    gHook = nullptr;
-    settle(run.window());
-}
-
 void command(HWND window, int id, int code = 0) {
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
 }

@@ -9,24 +9,6 @@
 namespace tansy::apptest {
 namespace {
 
-const UINT kRunRequest = RegisterWindowMessageW(L"TansyResultTestRunOnWindowThread");
-HHOOK gHook = nullptr;
-std::function<void()>* gPending = nullptr;
-volatile bool gDone = false;
-
-LRESULT CALLBACK runHook(int code, WPARAM removed, LPARAM lParam) {
-    auto* msg = reinterpret_cast<MSG*>(lParam);
-    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kRunRequest) {
-        msg->message = WM_NULL;
-        std::function<void()>* f = gPending;
-        gPending = nullptr;
-        if (f) (*f)();
-        gDone = true;
-        return 0;
-    }
-    return CallNextHookEx(gHook, code, removed, lParam);
-}
-
 struct DialogSearch {
     HWND skip;
     HWND main;
@@ -59,18 +41,6 @@ std::string stamp(const SYSTEMTIME& t) {
 }
 
 } // namespace
-
-void onWindowThread(ProgramRun& run, std::function<void()> f) {
-    gDone = false;
-    gPending = &f;
-    gHook = SetWindowsHookExW(WH_GETMESSAGE, runHook, nullptr, run.guiThread());
-    PostMessageW(run.window(), kRunRequest, 0, 0);
-    for (int i = 0; i < 3000 && (gPending || !gDone); ++i)
-        Sleep(10);
-    UnhookWindowsHookEx(gHook);
-    gHook = nullptr;
-    settle(run.window());
-}
 
 void command(HWND window, int id, int code) {
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);

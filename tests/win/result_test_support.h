@@ -12,8 +12,6 @@
 
 namespace tansy::apptest {
 
-// Runs f on the window's thread, from its message loop, and waits for it.
-void onWindowThread(ProgramRun& run, std::function<void()> f);
 // Sends a click (or another notification) of control id to the main window.
 void command(HWND window, int id, int code = BN_CLICKED);
 bool visible(HWND control);
