@@ -5,6 +5,7 @@
 #include "app/startup_win.h"
 #include "platform/wide_text_win.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -110,7 +111,38 @@ std::string textOf(HWND window) {
     return utf16ToAnsi(std::u16string(w.begin(), w.end()));
 }
 
+namespace {
+
+const UINT kSettleBarrier = RegisterWindowMessageW(L"TansyTestSettleBarrier");
+std::atomic<LONG> gBarrierSeen{0};
+
+// Sees the barrier as the window thread takes it from its queue: every
+// message posted before it has been handled by then.
+LRESULT CALLBACK settleHook(int code, WPARAM removed, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == kSettleBarrier) {
+        gBarrierSeen = static_cast<LONG>(msg->wParam);
+        msg->message = WM_NULL;
+    }
+    return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+} // namespace
+
 void settle(HWND window) {
+    // A sent message overtakes the posted ones, so a posted barrier is waited
+    // for first; clicks and notifications posted by a test are handled then.
+    static LONG lastBarrier = 0;
+    DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (thread && thread != GetCurrentThreadId()) {
+        if (HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, settleHook, nullptr, thread)) {
+            LONG token = ++lastBarrier;
+            if (PostMessageW(window, kSettleBarrier, static_cast<WPARAM>(token), 0))
+                for (int i = 0; i < 500 && gBarrierSeen != token; ++i)
+                    Sleep(10);
+            UnhookWindowsHookEx(hook);
+        }
+    }
     DWORD_PTR ignored;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
 }

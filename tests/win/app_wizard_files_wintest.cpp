@@ -179,7 +179,12 @@ class WizardFiles : public ::testing::Test {
             gProject.connectionKind = static_cast<ConnectionKind>(kind);
             showConnectionScreen();
         });
-        ASSERT_EQ(currentScreen(), 3);
+        // A folder on the computer is listed at once and may already have
+        // moved on to the selection screen.
+        if (kind == kConnectionComputerFolder)
+            ASSERT_GE(currentScreen(), 3);
+        else
+            ASSERT_EQ(currentScreen(), 3);
     }
     // Waits for the selection screen with its list shown.
     bool waitForSelection(ProgramRun& run) {
