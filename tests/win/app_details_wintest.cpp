@@ -5,6 +5,7 @@
 // choice.
 #include "app_program_run_win.h"
 #include "device_win_support.h"
+#include "window_driving_win.h"
 
 #include "app/main_window_win.h"
 #include "app/startup_checks_win.h"
@@ -28,10 +29,6 @@
 
 namespace tansy::apptest {
 namespace {
-
-void command(HWND window, int id, int code = BN_CLICKED) {
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
-}
 
 void setText(HWND control, const std::string& text) {
     SetWindowTextA(control, text.c_str());
@@ -73,40 +70,6 @@ HGLOBAL dropOf(const std::vector<std::string>& files) {
            list.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
     return memory;
-}
-
-struct DialogSearch {
-    HWND skip;
-    HWND main;
-    HWND found;
-};
-
-BOOL CALLBACK findDialog(HWND window, LPARAM param) {
-    auto* s = reinterpret_cast<DialogSearch*>(param);
-    wchar_t cls[16] = {};
-    GetClassNameW(window, cls, 16);
-    if (window != s->skip && window != s->main && IsWindowVisible(window) &&
-        std::wstring(cls) == L"#32770") {
-        s->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Waits for a visible dialog window of the program's thread other than skip
-// and the main window.
-HWND nextDialog(ProgramRun& run, HWND skip = nullptr, DWORD timeout = 60000) {
-    for (DWORD waited = 0; waited < timeout; waited += 20) {
-        DialogSearch search{skip, run.window(), nullptr};
-        EnumThreadWindows(run.guiThread(), findDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-        Sleep(20);
-    }
-    return nullptr;
-}
-
-bool visible(HWND control) {
-    return control && IsWindowVisible(control);
 }
 
 class DetailsScreens : public ::testing::Test {
@@ -165,13 +128,6 @@ class DetailsScreens : public ::testing::Test {
     HWND openDialog(ProgramRun& run, int id, int code = BN_CLICKED) {
         PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(id, code), 0);
         return nextDialog(run);
-    }
-    // Closes the dialog with the button and waits for the modal loop to end.
-    void press(ProgramRun& run, HWND dialog, int id) {
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-        for (int i = 0; i < 500 && IsWindow(dialog); ++i)
-            Sleep(10);
-        settle(run.window());
     }
 
     Installation inst;
@@ -389,13 +345,13 @@ TEST_F(DetailsScreens, ConsoleDialogPreviewsResetsAndStores) {
     EXPECT_GT(size.cx, size.cy);
     // Reset, then Cancel: nothing changes.
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
-    press(run, dialog, 1014);
+    pressInDialog(run, dialog, 1014);
     EXPECT_EQ(gProject.console.bytes, before.bytes);
 
     // OK without a change writes the colours back in lower case.
     dialog = openDialog(run, 1021);
     ASSERT_NE(dialog, nullptr);
-    press(run, dialog, 1013);
+    pressInDialog(run, dialog, 1013);
     EXPECT_EQ(gProject.console.text(ProjectConsole::fontColor), "0xff12ab3c");
 
     // A picked colour is stored.
@@ -403,7 +359,7 @@ TEST_F(DetailsScreens, ConsoleDialogPreviewsResetsAndStores) {
     colourAnswer = RGB(255, 0, 0);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1017, STN_CLICKED), 0);
     saveShot(dialog, "dialog_console_red_background");
-    press(run, dialog, 1013);
+    pressInDialog(run, dialog, 1013);
     EXPECT_EQ(gProject.console.text(ProjectConsole::backgroundColor), "0xffff0000");
 }
 
@@ -423,7 +379,7 @@ TEST_F(DetailsScreens, SplashDialogStoresItsValuesOnOkOnly) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1010)));
     setText(GetDlgItem(dialog, 1010), "Supercalifragilisticexpialidocious loading");
     saveShot(dialog, "dialog_splash_popup");
-    press(run, dialog, 1014); // Cancel
+    pressInDialog(run, dialog, 1014); // Cancel
     EXPECT_EQ(gProject.app.bytes, before.bytes);
 
     dialog = openDialog(run, 1019);
@@ -431,7 +387,7 @@ TEST_F(DetailsScreens, SplashDialogStoresItsValuesOnOkOnly) {
     SendMessageW(dialog, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1020)));
     colourAnswer = RGB(0, 100, 120);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1017, STN_CLICKED), 0);
-    press(run, dialog, 1013);
+    pressInDialog(run, dialog, 1013);
     EXPECT_EQ(gProject.app.value(ProjectApp::splashTime), 500);
     EXPECT_EQ(gProject.app.text(ProjectApp::splashColor), "006478");
 }
@@ -456,7 +412,7 @@ TEST_F(DetailsScreens, PermissionsDialogCaptionsAutodetectAndSelectAll) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), 0);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1101)));
     EXPECT_EQ(Button_GetCheck(GetDlgItem(dialog, 1101)), BST_UNCHECKED);
-    press(run, dialog, 1013);
+    pressInDialog(run, dialog, 1013);
     EXPECT_EQ(gProject.app.bytes, before.bytes);
     EXPECT_TRUE(gProject.sourceAnalysed);
 
@@ -468,7 +424,7 @@ TEST_F(DetailsScreens, PermissionsDialogCaptionsAutodetectAndSelectAll) {
     EXPECT_EQ(Button_GetCheck(GetDlgItem(dialog, 1100)), BST_CHECKED);
     EXPECT_EQ(Button_GetCheck(GetDlgItem(dialog, 1101)), BST_UNCHECKED);
     Button_SetCheck(GetDlgItem(dialog, 1105), BST_CHECKED);
-    press(run, dialog, 1012);
+    pressInDialog(run, dialog, 1012);
     EXPECT_EQ(gProject.app.value(ProjectApp::permission(0)), 1);
     EXPECT_EQ(gProject.app.value(ProjectApp::permission(1)), 0);
     EXPECT_EQ(gProject.app.value(ProjectApp::permission(5)), 1);
@@ -498,7 +454,7 @@ TEST_F(DetailsScreens, CopyDialogListsFilesAndRebuildsTheProjectFiles) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0); // 3 of 3: clear
     EXPECT_EQ(ListBox_GetSelCount(list), 0);
     ListBox_SetSel(list, TRUE, 2);
-    press(run, dialog, 1012);
+    pressInDialog(run, dialog, 1012);
     ASSERT_TRUE(gProject.projectFiles.has_value());
     EXPECT_EQ(*gProject.projectFiles,
               (std::vector<std::string>{"0nuv-basic/data/", "0nuv-basic/data/a.png",

@@ -2,6 +2,7 @@
 // home directory, switching the language in place, Next, and the window
 // position saved on system commands.
 #include "app_program_run_win.h"
+#include "window_driving_win.h"
 
 #include "app/main_window_win.h"
 #include "app/menus_win.h"
@@ -20,10 +21,6 @@ namespace tansy::apptest {
 namespace {
 
 constexpr int kFirstRun = 1;
-
-void command(HWND window, int id, int code = 0) {
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
-}
 
 // Answers the system dialogs and the menus for one test, and puts the real
 // ones back afterwards.

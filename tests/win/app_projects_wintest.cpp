@@ -2,6 +2,7 @@
 // empty and of a full home directory, the project menu, deleting, the zoom
 // buttons, the home directory change, and the name marquee under the mouse.
 #include "app_program_run_win.h"
+#include "window_driving_win.h"
 
 #include "app/animations_win.h"
 #include "app/main_window_win.h"
@@ -27,10 +28,6 @@ namespace {
 constexpr int kProjects = 2;
 constexpr int kLastControl = 1042;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-void command(HWND window, int id, int code = 0) {
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
-}
 
 // A project file in home, written daysOld days before a fixed day, so that
 // the order of the tiles comes from the times alone.

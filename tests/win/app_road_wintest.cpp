@@ -67,37 +67,6 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string nodeText(HWND tree, HTREEITEM node) {
-    wchar_t text[260] = {};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = node;
-    item.pszText = text;
-    item.cchTextMax = 260;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    std::wstring w(text);
-    return std::string(w.begin(), w.end());
-}
-
-void collectNodes(HWND tree, HTREEITEM first, const std::string& prefix,
-                  std::map<std::string, HTREEITEM>& out) {
-    for (HTREEITEM n = first; n; n = TreeView_GetNextSibling(tree, n)) {
-        const std::string path = prefix + nodeText(tree, n);
-        out[path] = n;
-        collectNodes(tree, TreeView_GetChild(tree, n), path + "/", out);
-    }
-}
-
-// A space bar press on the node, as a user selecting it and pressing space.
-void pressSpaceOn(ProgramRun& run, HWND tree, HTREEITEM node) {
-    TreeView_SelectItem(tree, node);
-    SendMessageW(tree, WM_KEYDOWN, VK_SPACE, 0);
-    SendMessageW(tree, WM_CHAR, L' ', 0);
-    SendMessageW(tree, WM_KEYUP, VK_SPACE, 0);
-    settle(run.window());
-    settle(run.window());
-}
-
 int listIndexOf(HWND list, const std::string& text) {
     for (int i = 0; i < ListBox_GetCount(list); ++i) {
         wchar_t entry[260] = {};
@@ -279,8 +248,7 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
     ListBox_SetCurSel(list, main);
     command(w, 1004, LBN_SELCHANGE);
     HWND tree = run.control(1005);
-    std::map<std::string, HTREEITEM> nodes;
-    collectNodes(tree, TreeView_GetRoot(tree), "", nodes);
+    std::map<std::string, HTREEITEM> nodes = treeNodes(tree);
     ASSERT_TRUE(nodes.count("nuv-basic/source/lib.bas"));
     ASSERT_TRUE(nodes.count("nuv-basic/data"));
     pressSpaceOn(run, tree, nodes["nuv-basic/source/lib.bas"]);
@@ -443,8 +411,7 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
         command(w, 1008, CBN_SELCHANGE);
     }
     ASSERT_TRUE(waitForSelectionTree(run));
-    nodes.clear();
-    collectNodes(run.control(1005), TreeView_GetRoot(run.control(1005)), "", nodes);
+    nodes = treeNodes(run.control(1005));
     ASSERT_TRUE(nodes.count("TomJerry/data/levels/one.txt")) << "the moved files are listed";
     EXPECT_EQ(ListBox_GetCurSel(run.control(1004)), listIndexOf(run.control(1004), "game.bas"));
     saveShot(w, "road_6_modify_selection");

@@ -4,6 +4,7 @@
 // selection rules, and the copy into the home directory.
 #include "app_program_run_win.h"
 #include "device_win_support.h"
+#include "window_driving_win.h"
 
 #include "app/main_window_win.h"
 #include "app/messages.h"
@@ -29,85 +30,13 @@ using wintest::envValue;
 using wintest::fileExists;
 using wintest::winPath;
 
-void command(HWND window, int id, int code = 0) {
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
-}
-
 void chooseKind(ProgramRun& run, int listId, int kind) {
     ComboBox_SetCurSel(run.control(listId), kind - 1);
     command(run.window(), listId, CBN_SELCHANGE);
 }
 
-bool visible(HWND control) {
-    return control && IsWindowVisible(control);
-}
-
-// Waits until pred holds; false after the timeout. The window thread
-// evaluates it, between its messages: a screen being built creates its
-// controls shown and hides some at once, and a look from this thread could
-// catch one in between.
-bool waitFor(ProgramRun& run, const std::function<bool()>& pred, DWORD timeout = 30000) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeout) {
-        bool holds = false;
-        onGui(run.window(), [&] { holds = pred(); });
-        if (holds) return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-std::vector<std::string> listEntries(HWND list) {
-    std::vector<std::string> out;
-    int n = ListBox_GetCount(list);
-    for (int i = 0; i < n; ++i) {
-        wchar_t text[260] = {};
-        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        std::wstring w(text);
-        out.emplace_back(w.begin(), w.end());
-    }
-    return out;
-}
-
-std::string nodeText(HWND tree, HTREEITEM node) {
-    wchar_t text[260] = {};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = node;
-    item.pszText = text;
-    item.cchTextMax = 260;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    std::wstring w(text);
-    return std::string(w.begin(), w.end());
-}
-
-// The tree as "path" (names joined by "/") -> node.
-void collectNodes(HWND tree, HTREEITEM first, const std::string& prefix,
-                  std::map<std::string, HTREEITEM>& out) {
-    for (HTREEITEM n = first; n; n = TreeView_GetNextSibling(tree, n)) {
-        std::string path = prefix + nodeText(tree, n);
-        out[path] = n;
-        collectNodes(tree, TreeView_GetChild(tree, n), path + "/", out);
-    }
-}
-std::map<std::string, HTREEITEM> treeNodes(HWND tree) {
-    std::map<std::string, HTREEITEM> out;
-    collectNodes(tree, TreeView_GetRoot(tree), "", out);
-    return out;
-}
-
 bool boxOf(HWND tree, HTREEITEM node) {
     return (TreeView_GetItemState(tree, node, TVIS_STATEIMAGEMASK) >> 12) == 2;
-}
-
-// A space bar press on the node, as a user selecting it and pressing space.
-void pressSpaceOn(ProgramRun& run, HWND tree, HTREEITEM node) {
-    TreeView_SelectItem(tree, node);
-    SendMessageW(tree, WM_KEYDOWN, VK_SPACE, 0);
-    SendMessageW(tree, WM_CHAR, L' ', 0);
-    SendMessageW(tree, WM_KEYUP, VK_SPACE, 0);
-    settle(run.window());
-    settle(run.window());
 }
 
 // A click on the node's name (the mouse put there first).
@@ -189,7 +118,7 @@ class WizardFiles : public ::testing::Test {
     // Waits for the selection screen with its list shown.
     bool waitForSelection(ProgramRun& run) {
         // 1005 is a button on the connection screen: wait for the tree.
-        return waitFor(run, [&] {
+        return waitOnWindow(run, [&] {
             wchar_t cls[64] = {};
             HWND tree = run.control(1005);
             if (currentScreen() != 4 || !tree) return false;
@@ -285,7 +214,7 @@ TEST_F(WizardFiles, UsbReachesTheSelectionAndCopiesIntoTheHomeDirectory) {
     EXPECT_EQ(textOf(run.control(1006)), "1 folder 3 files selected");
     command(w, 1009);
     ASSERT_EQ(currentScreen(), 5);
-    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }));
+    ASSERT_TRUE(waitOnWindow(run, [] { return currentScreen() == 6; }));
     for (const char* f : {"nuv-basic\\source\\demo.bas", "nuv-basic\\data\\level one.txt",
                           "nuv-basic\\data\\logo.png", "nuv-basic\\data\\ding.wav"})
         EXPECT_TRUE(fileExists(home.path() + f)) << f;
@@ -298,7 +227,7 @@ TEST_F(WizardFiles, NoDeviceThenRetryDetectsAgain) {
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
     HWND w = run.window();
-    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
     EXPECT_FALSE(visible(run.control(1002)));
     EXPECT_EQ(textOf(run.control(1003)),
               "No plugged device detected. Please click one of the buttons below");
@@ -323,7 +252,7 @@ TEST_F(WizardFiles, DeviceWithoutTheInterpreter) {
     fs::remove_all(device.path() + "device\\storage\\mnt", ec);
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
-    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1004)); }));
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1004)); }));
     EXPECT_EQ(textOf(run.control(1004)),
               "NUV-BASIC! was not found on your device. Install it and try again.");
     EXPECT_FALSE(visible(run.control(1002)));
@@ -337,7 +266,7 @@ TEST_F(WizardFiles, AKindWhoseListIsFilledGoesStraightToTheSelection) {
     appendToDeviceIni("present=0");
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
-    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
     chooseKind(run, 1008, kConnectionComputerFolder);
     EXPECT_EQ(currentScreen(), 4);
     ASSERT_TRUE(waitForSelection(run));
@@ -413,7 +342,7 @@ TEST_F(WizardFiles, SelectionRulesOnTheScreen) {
     // No candidate: label 3 names the folder searched.
     fileListOf(1) = {"nuv-basic/", "nuv-basic/data/x.txt"};
     onWindowThread(run, [] { showSelectionScreen(); });
-    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
     EXPECT_EQ(textOf(run.control(1003)), "No .bas found in \"" +
                                              home.path().substr(0, home.path().size() - 1) +
                                              "\\nuv-basic\\source\\\"");
@@ -437,7 +366,7 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
     appendToDeviceIni("vanish_after=" + std::to_string(calls + 3));
     forgetDevice();
     command(w, 1009);
-    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }))
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }))
         << "screen " << currentScreen() << ", calls before " << calls << ": "
         << adbLog().substr(adbLog().size() > 900 ? adbLog().size() - 900 : 0);
     EXPECT_EQ(textOf(run.control(1003)), "Error: the device has been unplugged!");
@@ -447,7 +376,7 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
 
     writeFile(device.path() + "device\\device.ini", pluggedIni);
     command(w, 1005);
-    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }))
+    ASSERT_TRUE(waitOnWindow(run, [] { return currentScreen() == 6; }))
         << textOf(run.control(1002)) << " / "
         << adbLog().substr(adbLog().size() > 600 ? adbLog().size() - 600 : 0);
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
@@ -508,7 +437,7 @@ TEST_F(WizardFiles, WifiReachesTheSelectionAndCopies) {
     std::map<std::string, HTREEITEM> nodes = treeNodes(run.control(1005));
     pressSpaceOn(run, run.control(1005), nodes["nuv-basic/data/logo.png"]);
     command(w, 1009);
-    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }));
+    ASSERT_TRUE(waitOnWindow(run, [] { return currentScreen() == 6; }));
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\source\\demo.bas"));
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\data\\logo.png"));
 }
@@ -524,7 +453,7 @@ TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     // The cable comes out before the copy: USB finds nothing.
     appendToDeviceIni("present=0");
     command(w, 1009);
-    ASSERT_TRUE(waitFor(run, [&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
 
     wintest::ScratchFolder state("companion");
     Companion phone(device.path() + "device", state.path());
@@ -532,7 +461,7 @@ TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     chooseKind(run, 1006, kConnectionWifi);
     EXPECT_EQ(currentScreen(), 5);
     EXPECT_EQ(gProject.connectionKind, kConnectionWifi);
-    ASSERT_TRUE(waitFor(run, [] { return currentScreen() == 6; }));
+    ASSERT_TRUE(waitOnWindow(run, [] { return currentScreen() == 6; }));
     EXPECT_TRUE(fileExists(home.path() + "nuv-basic\\source\\demo.bas"));
     EXPECT_NE(
         readFile(state.path() + "companion.log").find("download /sdcard/nuv-basic/source/demo.bas"),

@@ -9,30 +9,6 @@
 namespace tansy::apptest {
 namespace {
 
-struct DialogSearch {
-    HWND skip;
-    HWND main;
-    HWND found;
-};
-
-BOOL CALLBACK findDialog(HWND window, LPARAM param) {
-    auto* s = reinterpret_cast<DialogSearch*>(param);
-    wchar_t cls[16] = {};
-    GetClassNameW(window, cls, 16);
-    if (window != s->skip && window != s->main && IsWindowVisible(window) &&
-        std::wstring(cls) == L"#32770") {
-        s->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK findOwnedDialog(HWND window, LPARAM param) {
-    auto* s = reinterpret_cast<DialogSearch*>(param);
-    if (GetWindow(window, GW_OWNER) != s->main) return TRUE;
-    return findDialog(window, param);
-}
-
 std::string stamp(const SYSTEMTIME& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
@@ -41,54 +17,6 @@ std::string stamp(const SYSTEMTIME& t) {
 }
 
 } // namespace
-
-void command(HWND window, int id, int code) {
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), 0);
-}
-
-bool visible(HWND control) {
-    return control && IsWindowVisible(control);
-}
-
-bool waitFor(const std::function<bool()>& pred, DWORD timeout) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeout) {
-        if (pred()) return true;
-        Sleep(50);
-    }
-    return pred();
-}
-
-bool waitOnWindow(ProgramRun& run, const std::function<bool()>& pred, DWORD timeout) {
-    return waitFor(
-        [&] {
-            bool holds = false;
-            onGui(run.window(), [&] { holds = pred(); });
-            return holds;
-        },
-        timeout);
-}
-
-HWND nextDialog(ProgramRun& run, HWND skip, DWORD timeout) {
-    for (DWORD waited = 0; waited < timeout; waited += 20) {
-        DialogSearch search{skip, run.window(), nullptr};
-        EnumThreadWindows(run.guiThread(), findDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-        // A worker's question (the build's move question) is a box of its
-        // own thread, owned by the main window.
-        EnumWindows(findOwnedDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-        Sleep(20);
-    }
-    return nullptr;
-}
-
-void pressInDialog(ProgramRun& run, HWND dialog, int id) {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-    for (int i = 0; i < 1000 && IsWindow(dialog); ++i)
-        Sleep(10);
-    settle(run.window());
-}
 
 BoxSeen waitForBox(ProgramRun& run, DWORD timeout, const std::string& screenshot, int button) {
     BoxSeen seen;

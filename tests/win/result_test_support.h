@@ -1,9 +1,10 @@
-// Shared by the build result and whole-road tests: running code on the
-// program's window thread, clicks, waiting, the program's message boxes
-// read and answered, the result pictures, and the companion-app stand-in.
+// Shared by the build result and whole-road tests: the program's message
+// boxes read and answered, the result pictures, the builder's working
+// folders, and the companion-app stand-in.
 #pragma once
 
 #include "app_program_run_win.h"
+#include "window_driving_win.h"
 
 #include <windows.h>
 
@@ -11,22 +12,6 @@
 #include <string>
 
 namespace tansy::apptest {
-
-// Sends a click (or another notification) of control id to the main window.
-void command(HWND window, int id, int code = BN_CLICKED);
-bool visible(HWND control);
-// Waits until pred holds; false after the timeout.
-bool waitFor(const std::function<bool()>& pred, DWORD timeout = 30000);
-// The same, with pred asked on the window thread between its messages: for
-// what a screen shows, since a screen being built creates some controls shown
-// and hides them a moment later.
-bool waitOnWindow(ProgramRun& run, const std::function<bool()>& pred, DWORD timeout = 30000);
-
-// A visible dialog of the program's thread other than the main window and
-// skip; null after the timeout.
-HWND nextDialog(ProgramRun& run, HWND skip = nullptr, DWORD timeout = 30000);
-// Closes a dialog with the command and waits until it is gone.
-void pressInDialog(ProgramRun& run, HWND dialog, int id);
 
 // The program's message box as the user sees it: its title and text
 // (lines separated by CR).
