@@ -397,10 +397,9 @@ TEST_F(ResultScreen, InstallFailuresEndWithTheirReason) {
 }
 
 TEST_F(ResultScreen, InstallOverWifiTellsItIsInstalled) {
-    if (envValue("TANSY_IN_NETNS") != "1")
-        GTEST_SKIP() << "WiFi runs only inside the private namespace";
+    if (std::string why = wintest::whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
     wintest::ScratchFolder state("result companion");
-    CompanionStandIn phone(device.path() + "device", state.path());
+    wintest::CompanionStandIn phone(device.path() + "device", state.path());
     ASSERT_TRUE(phone.ready());
     writeFile(home.path() + "Snake.apk", "PK\x03\x04 a small APK");
     useBuilder(kSucceedingBuilder);

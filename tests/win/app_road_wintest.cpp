@@ -378,9 +378,9 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
     EXPECT_TRUE(has(adbLog(), "uninstall org.tansy.tomjerry")) << adbLog();
     EXPECT_TRUE(has(adbLog(), "TomJerry.apk")) << adbLog();
     saveShot(w, "road_5_installed_usb");
-    if (envValue("TANSY_IN_NETNS") == "1") {
+    if (wintest::whyNoWifi().empty()) {
         wintest::ScratchFolder state("road companion");
-        CompanionStandIn phone(devicePath + "device", state.path());
+        wintest::CompanionStandIn phone(devicePath + "device", state.path());
         ASSERT_TRUE(phone.ready());
         command(w, 1004);
         BoxSeen wifi = waitForBox(run, 60000, "road_5_installed_wifi");

@@ -384,45 +384,10 @@ TEST_F(WizardFiles, UnplugDuringTheCopyThenRetry) {
 
 //--- WiFi --------------------------------------------------------------------
 
-// Discovery broadcasts: only inside the loopback-only namespace of ./dev.
-std::string whyNoWifi() {
-    return envValue("TANSY_IN_NETNS") == "1" ? "" : "WiFi runs only inside the private namespace";
-}
-
-class Companion {
-  public:
-    Companion(const std::string& deviceFolder, const std::string& stateFolder)
-        : ready_(stateFolder + "ready") {
-        std::string exe =
-            winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
-        std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" +
-                           stateFolder.substr(0, stateFolder.size() - 1) + "\"";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                            nullptr, nullptr, &si, &pi_))
-            return;
-        for (int i = 0; i < 1000 && !fileExists(ready_); ++i)
-            Sleep(10);
-    }
-    ~Companion() {
-        if (!pi_.hProcess) return;
-        TerminateProcess(pi_.hProcess, 0);
-        WaitForSingleObject(pi_.hProcess, 5000);
-        CloseHandle(pi_.hProcess);
-        CloseHandle(pi_.hThread);
-    }
-    bool ready() const { return pi_.hProcess && fileExists(ready_); }
-
-  private:
-    std::string ready_;
-    PROCESS_INFORMATION pi_{};
-};
-
 TEST_F(WizardFiles, WifiReachesTheSelectionAndCopies) {
-    if (std::string why = whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = wintest::whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
     wintest::ScratchFolder state("companion");
-    Companion phone(device.path() + "device", state.path());
+    wintest::CompanionStandIn phone(device.path() + "device", state.path());
     ASSERT_TRUE(phone.ready());
     ProgramRun run(inst);
     startConnection(run, kConnectionWifi);
@@ -443,7 +408,7 @@ TEST_F(WizardFiles, WifiReachesTheSelectionAndCopies) {
 }
 
 TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
-    if (std::string why = whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = wintest::whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
     ProgramRun run(inst);
     startConnection(run, kConnectionUsb);
     ASSERT_TRUE(waitForSelection(run));
@@ -456,7 +421,7 @@ TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
 
     wintest::ScratchFolder state("companion");
-    Companion phone(device.path() + "device", state.path());
+    wintest::CompanionStandIn phone(device.path() + "device", state.path());
     ASSERT_TRUE(phone.ready());
     chooseKind(run, 1006, kConnectionWifi);
     EXPECT_EQ(currentScreen(), 5);

@@ -16,46 +16,13 @@ using namespace wintest;
 // Discovery broadcasts to the host's own network: only inside the private,
 // loopback-only namespace that ./dev runs the tests in.
 std::string whyNoWifiTests() {
-    if (envValue("TANSY_IN_NETNS") != "1")
-        return "WiFi tests broadcast; they run only inside the private network namespace "
-               "(./dev wintest sets TANSY_IN_NETNS=1)";
+    if (std::string why = whyNoWifi(); !why.empty()) return why;
     uint32_t own = net::firstIPv4Of(net::hostName());
     unsigned char first = 0;
     std::memcpy(&first, &own, 1);
     if (first != 127) return "the host name does not resolve to a loopback address";
     return {};
 }
-
-// The Windows build of the companion stand-in, on loopback, for one test.
-class CompanionProcess {
-  public:
-    CompanionProcess(const std::string& deviceFolder, const std::string& stateFolder)
-        : ready_(stateFolder + "ready") {
-        std::string exe =
-            winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
-        std::string state = stateFolder.substr(0, stateFolder.size() - 1);
-        std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" + state + "\"";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                            nullptr, nullptr, &si, &pi_))
-            return;
-        for (int i = 0; i < 1000 && !fileExists(ready_); ++i)
-            Sleep(10);
-    }
-    ~CompanionProcess() {
-        if (!pi_.hProcess) return;
-        TerminateProcess(pi_.hProcess, 0);
-        WaitForSingleObject(pi_.hProcess, 5000);
-        CloseHandle(pi_.hProcess);
-        CloseHandle(pi_.hThread);
-    }
-    bool ready() const { return pi_.hProcess && fileExists(ready_); }
-
-  private:
-    std::string ready_;
-    PROCESS_INFORMATION pi_{};
-};
 
 TEST(WinWifi, RoundTripThroughWinsock) {
     std::string why = whyNoWifiTests();
@@ -64,7 +31,7 @@ TEST(WinWifi, RoundTripThroughWinsock) {
     const std::string& folder = scratch.path();
     std::string state = folder + "state\\";
     CreateDirectoryA(state.c_str(), nullptr);
-    CompanionProcess companion(winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device"),
+    CompanionStandIn companion(winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device"),
                                state);
     ASSERT_TRUE(companion.ready());
 

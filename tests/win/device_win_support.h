@@ -1,5 +1,6 @@
 // Shared by the Windows-side device tests: Unix paths of the build as Wine
-// sees them, a scratch folder in TEMP, and the adb stand-in on PATH.
+// sees them, a scratch folder in TEMP, the adb stand-in on PATH and the
+// companion-app stand-in on the loopback network.
 #pragma once
 
 #include <windows.h>
@@ -74,6 +75,50 @@ class ScratchFolder {
 
   private:
     std::string path_;
+};
+
+// WiFi discovery broadcasts to the host's own network: WiFi tests run only
+// inside the private, loopback-only namespace that ./dev runs the tests in.
+// Empty when they may run, else the reason to skip.
+inline std::string whyNoWifi() {
+    if (envValue("TANSY_IN_NETNS") == "1") return {};
+    return "WiFi tests broadcast; they run only inside the private network namespace "
+           "(./dev wintest sets TANSY_IN_NETNS=1)";
+}
+
+// The companion app on the loopback network (the Windows build of its
+// stand-in), answering from a device folder and logging into a state folder
+// (with a trailing backslash); ended with the test.
+class CompanionStandIn {
+  public:
+    CompanionStandIn(const std::string& deviceFolder, const std::string& stateFolder)
+        : ready_(stateFolder + "ready") {
+        const std::string exe =
+            winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
+        std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" +
+                           stateFolder.substr(0, stateFolder.size() - 1) + "\"";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                            nullptr, nullptr, &si, &pi_))
+            return;
+        for (int i = 0; i < 1000 && !fileExists(ready_); ++i)
+            Sleep(10);
+    }
+    ~CompanionStandIn() {
+        if (!pi_.hProcess) return;
+        TerminateProcess(pi_.hProcess, 0);
+        WaitForSingleObject(pi_.hProcess, 5000);
+        CloseHandle(pi_.hProcess);
+        CloseHandle(pi_.hThread);
+    }
+    CompanionStandIn(const CompanionStandIn&) = delete;
+    CompanionStandIn& operator=(const CompanionStandIn&) = delete;
+    bool ready() const { return pi_.hProcess && fileExists(ready_); }
+
+  private:
+    std::string ready_;
+    PROCESS_INFORMATION pi_{};
 };
 
 } // namespace tansy::wintest

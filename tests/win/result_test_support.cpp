@@ -85,31 +85,4 @@ TempFolderOfThisMinute::~TempFolderOfThisMinute() {
         RemoveDirectoryA(folder.c_str());
 }
 
-CompanionStandIn::CompanionStandIn(const std::string& deviceFolder, const std::string& stateFolder)
-    : ready_(stateFolder + "ready") {
-    const std::string exe =
-        wintest::winPath(std::string(TANSY_BINARY_DIR) + "/programs/companionemu/companionemu.exe");
-    std::string line = "\"" + exe + "\" \"" + deviceFolder + "\" \"" +
-                       stateFolder.substr(0, stateFolder.size() - 1) + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &si, &pi_))
-        return;
-    for (int i = 0; i < 1000 && !wintest::fileExists(ready_); ++i)
-        Sleep(10);
-}
-
-CompanionStandIn::~CompanionStandIn() {
-    if (!pi_.hProcess) return;
-    TerminateProcess(pi_.hProcess, 0);
-    WaitForSingleObject(pi_.hProcess, 5000);
-    CloseHandle(pi_.hProcess);
-    CloseHandle(pi_.hThread);
-}
-
-bool CompanionStandIn::ready() const {
-    return pi_.hProcess && wintest::fileExists(ready_);
-}
-
 } // namespace tansy::apptest

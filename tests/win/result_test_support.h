@@ -1,6 +1,6 @@
 // Shared by the build result and whole-road tests: the program's message
-// boxes read and answered, the result pictures, the builder's working
-// folders, and the companion-app stand-in.
+// boxes read and answered, the result pictures and the builder's working
+// folders.
 #pragma once
 
 #include "app_program_run_win.h"
@@ -48,21 +48,6 @@ class TempFolderOfThisMinute {
 
   private:
     std::string folders_[2];
-};
-
-// The companion app on the loopback network, answering from a device folder
-// and logging into a state folder (with a trailing backslash).
-class CompanionStandIn {
-  public:
-    CompanionStandIn(const std::string& deviceFolder, const std::string& stateFolder);
-    ~CompanionStandIn();
-    CompanionStandIn(const CompanionStandIn&) = delete;
-    CompanionStandIn& operator=(const CompanionStandIn&) = delete;
-    bool ready() const;
-
-  private:
-    std::string ready_;
-    PROCESS_INFORMATION pi_{};
 };
 
 } // namespace tansy::apptest
