@@ -3,6 +3,7 @@
 // and prints the best time of each (Windows, run under Wine by ./dev bench).
 // Goal: the screen with large icons within 3 times the one with built-in icons.
 #include "app_program_run_win.h"
+#include "png_file_win.h"
 
 #include "app/main_window_win.h"
 #include "app/settings.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,19 +34,7 @@ bool writePng(const std::string& path, int size) {
                 0xFF000000u | static_cast<uint32_t>((x * 255 / size) << 16) |
                 static_cast<uint32_t>((y * 255 / size) << 8) |
                 static_cast<uint32_t>((x ^ y) & 0xFF);
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(size, size, size * 4, PixelFormat32bppARGB,
-                                                       reinterpret_cast<BYTE*>(pixels.data()),
-                                                       &bitmap) != Gdiplus::Ok)
-        return false;
-    // The PNG encoder of GDI+.
-    const CLSID png = {
-        0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    std::wstring wide(path.begin(), path.end());
-    bool ok = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, wide.c_str(), &png, nullptr) ==
-              Gdiplus::Ok;
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    return ok;
+    return wintest::writePngFile(path, size, size, std::move(pixels));
 }
 
 void writeProjects(const std::string& home, const std::string& iconPath) {

@@ -2,6 +2,7 @@
 // empty and of a full home directory, the project menu, deleting, the zoom
 // buttons, the home directory change, and the name marquee under the mouse.
 #include "app_program_run_win.h"
+#include "png_file_win.h"
 #include "window_driving_win.h"
 
 #include "app/animations_win.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tansy::apptest {
@@ -479,20 +481,9 @@ TEST_F(ProjectsScreen, LongNameSwingsWhileHoveredAndComesBackOnLeave) {
 
 // A solid red PNG of size x size.
 bool writeRedPng(const std::string& path, int size) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size),
-                                 0xFFFF0000u);
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(size, size, size * 4, PixelFormat32bppARGB,
-                                                       reinterpret_cast<BYTE*>(pixels.data()),
-                                                       &bitmap) != Gdiplus::Ok)
-        return false;
-    const CLSID png = {
-        0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    std::wstring wide(path.begin(), path.end());
-    bool ok = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, wide.c_str(), &png, nullptr) ==
-              Gdiplus::Ok;
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    return ok;
+    return wintest::writePngFile(
+        path, size, size,
+        std::vector<uint32_t>(static_cast<size_t>(size) * static_cast<size_t>(size), 0xFFFF0000u));
 }
 
 // The project's icon at 72 x 72; a missing or unreadable one gives the
@@ -532,18 +523,7 @@ bool writeGradientPng(const std::string& path, int width, int height) {
                 (x >= width / 2 && y < height / 2 ? 0x00000000u : 0xFF000000u) |
                 static_cast<uint32_t>((x * 255 / width) << 16) |
                 static_cast<uint32_t>((y * 255 / height) << 8) | 0x40u;
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(
-            width, height, width * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels.data()),
-            &bitmap) != Gdiplus::Ok)
-        return false;
-    const CLSID png = {
-        0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    std::wstring wide(path.begin(), path.end());
-    bool ok = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, wide.c_str(), &png, nullptr) ==
-              Gdiplus::Ok;
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    return ok;
+    return wintest::writePngFile(path, width, height, std::move(pixels));
 }
 
 // The file drawn at 72 x 72 by GDI+ alone, as tiles were drawn before large

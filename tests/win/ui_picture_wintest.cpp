@@ -7,12 +7,11 @@
 #include <iterator>
 #include <string>
 
+#include "png_file_win.h"
 #include "ui_test_support.h"
 
 namespace tansy {
 namespace {
-
-namespace gp = Gdiplus::DllExports;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -25,19 +24,9 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 // Writes a PNG of one colour (ARGB) with GDI+.
 bool writePng(const std::string& path, int width, int height, Gdiplus::ARGB colour) {
     if (!startImaging()) return false;
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) !=
-        Gdiplus::Ok)
-        return false;
-    GdiplusImage owner(bitmap);
-    Gdiplus::GpGraphics* graphics = nullptr;
-    gp::GdipGetImageGraphicsContext(bitmap, &graphics);
-    gp::GdipGraphicsClear(graphics, colour);
-    gp::GdipDeleteGraphics(graphics);
-    const CLSID png = {
-        0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    std::wstring wide(path.begin(), path.end());
-    return gp::GdipSaveImageToFile(bitmap, wide.c_str(), &png, nullptr) == Gdiplus::Ok;
+    return wintest::writePngFile(
+        path, width, height,
+        std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), colour));
 }
 
 // Pixels in [left, right) x [top, bottom) of the picture equal to colour.
