@@ -26,6 +26,8 @@ cache=$here/build/cache
 mkdir -p "$tools" "$cache"
 
 install -m 0644 "$win/TansyAPK.exe" "$prefix/TansyAPK.exe"
+# Our licence and the notices of what the installation carries from others.
+install -m 0644 "$here/LICENSE" "$here/THIRD-PARTY-NOTICES.md" "$prefix/"
 if [ -n "$lng_test" ]; then cp "$lng_test" "$prefix/lng_test.xml"; else rm -f "$prefix/lng_test.xml"; fi
 
 # Console tools: the same bridge under each tool's name.

@@ -3,6 +3,8 @@
 #include "app/install_layout.h"
 #include "net/addresses.h"
 
+#include "licence_text.h"
+
 namespace tansy {
 
 std::string aboutNotePage() {
@@ -67,7 +69,7 @@ std::string tool(const char* name, const char* description, const char* anchor) 
 std::string aboutComponentsPage() {
     return "[font:l,14][eol][l][titleBlue][b][i]Tansy APK uses the following tools:[/b][/i]"
            "[eol][eop][font:l,10][black]" +
-           tool("apkweld", "our APK builder; under the licence of Tansy APK.", "apkweld") +
+           tool("apkweld", "our APK builder; MIT License, like Tansy APK.", "apkweld") +
            tool("aapt", "Android Asset Packaging Tool, used by apktool; Apache License 2.0.",
                 "aapt") +
            tool("adb", "Android Debug Bridge, talks to the device over USB; Apache License 2.0.",
@@ -92,13 +94,34 @@ std::string aboutComponentsPage() {
                 "jquery");
 }
 
+std::string licenceMarkup(const std::string& text) {
+    std::string markup, paragraph;
+    auto endParagraph = [&] {
+        if (!paragraph.empty()) markup += paragraph + "[eop]";
+        paragraph.clear();
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            endParagraph();
+            continue;
+        }
+        // The lines of a paragraph flow together; the label wraps them at its own width.
+        if (!paragraph.empty()) paragraph += ' ';
+        paragraph += line;
+    }
+    endParagraph();
+    return markup;
+}
+
 std::string aboutLicencePage() {
-    return std::string("[font:l,10][black][eol][eol]") +
-           "Tansy APK is free: you may use it and give it to others at no cost. The apps you "
-           "build with it are yours.[eop]"
-           "The full licence text is at " +
-           kLicencesPage + "tansy-apk[eop]" + "The source code of Tansy APK is available at " +
-           kSourcePage + "[eop]";
+    return std::string("[font:l,10][black][l]") + licenceMarkup(kLicenceText) +
+           "The source code of Tansy APK is available at " + kSourcePage + "[eop]";
 }
 
 } // namespace tansy

@@ -22,6 +22,10 @@ std::string aboutChangelogPage(const SystemFacts& facts);
 std::string aboutSystemLine(const SystemFacts& facts);
 std::string aboutThanksPage();
 std::string aboutComponentsPage();
+// The licence the sources carry, in full, then where the sources are.
 std::string aboutLicencePage();
+// A plain text as markup: blank lines end paragraphs, the lines inside a
+// paragraph flow together.
+std::string licenceMarkup(const std::string& text);
 
 } // namespace tansy

@@ -1,5 +1,6 @@
 // The about screen with its coloured tabs, and the read-me windows.
 #include "app_program_run_win.h"
+#include "device_win_support.h"
 
 #include "app/main_window_win.h"
 #include "app/settings.h"
@@ -7,6 +8,7 @@
 #include "net/system_info.h"
 #include "platform/shell_seam_win.h"
 #include "project/project.h"
+#include "screens/about_texts.h"
 #include "screens/screens_win.h"
 #include "ui/colour_tabs_win.h"
 #include "ui/rich_label_win.h"
@@ -15,6 +17,8 @@
 
 #include <commctrl.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace tansy::apptest {
@@ -206,6 +210,22 @@ TEST_F(AboutScreen, OpensOnItsFirstTabAndSwitchesPages) {
     for (const char* tool :
          {"apkweld", "aapt", "adb", "apktool", "keytool", "openssl", "apksigner", "zipalign"})
         EXPECT_NE(components.find(tool), std::string::npos) << tool;
+
+    // The licence page shows the repository's LICENSE in full, paragraph by paragraph.
+    std::ifstream file(wintest::winPath(std::string(TANSY_SOURCE_DIR) + "/LICENSE"), std::ios::binary);
+    std::ostringstream licence;
+    licence << file.rdbuf();
+    ASSERT_FALSE(licence.str().empty());
+    std::string shown = richText(GetDlgItem(tabs->page(4), 1050));
+    std::string markup = licenceMarkup(licence.str());
+    size_t from = 0;
+    for (size_t start = 0, end; (end = markup.find("[eop]", start)) != std::string::npos;
+         start = end + 5) {
+        std::string paragraph = markup.substr(start, end - start);
+        size_t found = shown.find(paragraph, from);
+        ASSERT_NE(found, std::string::npos) << paragraph << "\n--- shown:\n" << shown;
+        from = found + paragraph.size();
+    }
 }
 
 TEST_F(AboutScreen, DonationPictureLinksAndBack) {

@@ -62,6 +62,17 @@ TEST_F(Installation, HoldsEveryToolTheProgramChecksFor) {
     for (const char* t : tools) EXPECT_TRUE(fileExists(tools_ + t)) << t;
 }
 
+TEST_F(Installation, HoldsTheLicenceAndTheThirdPartyNotices) {
+    for (const char* f : {"LICENSE", "THIRD-PARTY-NOTICES.md"}) {
+        EXPECT_TRUE(fileExists(install_ + f)) << f;
+        // The same text as the repository's.
+        std::string shipped = wintest::readFile(install_ + f);
+        std::string source = wintest::readFile(winPath(std::string(TANSY_SOURCE_DIR) + "/" + f));
+        ASSERT_FALSE(source.empty()) << f;
+        EXPECT_EQ(shipped, source) << f;
+    }
+}
+
 TEST_F(Installation, JavaOnThePathIsJudgedPresent) {
     std::string out = runCaptured(CommandLine("java -version"), "");
     EXPECT_EQ(judgeJavaOutput(out).verdict, JavaVerdict::Usable) << out;
