@@ -97,7 +97,7 @@ std::string aboutComponentsPage() {
 std::string licenceMarkup(const std::string& text) {
     std::string markup, paragraph;
     auto endParagraph = [&] {
-        if (!paragraph.empty()) markup += paragraph + "[eop]";
+        if (!paragraph.empty()) markup += paragraph + "[eol][eop]";
         paragraph.clear();
     };
     std::size_t start = 0;

@@ -24,8 +24,8 @@ std::string aboutThanksPage();
 std::string aboutComponentsPage();
 // The licence the sources carry, in full, then where the sources are.
 std::string aboutLicencePage();
-// A plain text as markup: blank lines end paragraphs, the lines inside a
-// paragraph flow together.
+// A plain text as markup: blank lines end paragraphs (a blank line stays
+// between them), the lines inside a paragraph flow together.
 std::string licenceMarkup(const std::string& text);
 
 } // namespace tansy

@@ -219,8 +219,8 @@ TEST_F(AboutScreen, OpensOnItsFirstTabAndSwitchesPages) {
     std::string shown = richText(GetDlgItem(tabs->page(4), 1050));
     std::string markup = licenceMarkup(licence.str());
     size_t from = 0;
-    for (size_t start = 0, end; (end = markup.find("[eop]", start)) != std::string::npos;
-         start = end + 5) {
+    for (size_t start = 0, end; (end = markup.find("[eol][eop]", start)) != std::string::npos;
+         start = end + 10) {
         std::string paragraph = markup.substr(start, end - start);
         size_t found = shown.find(paragraph, from);
         ASSERT_NE(found, std::string::npos) << paragraph << "\n--- shown:\n" << shown;
