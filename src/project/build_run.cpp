@@ -105,8 +105,9 @@ CommandLine apkweldCommand(const std::string& scriptPath) {
 }
 
 std::string verboseBuildParameters(const std::string& scriptPath) {
-    // "&" runs the "set" once apkweld has ended, whether it succeeded or not.
-    return "/K apkweld -v \"" + scriptPath + "\" & set " + kKeystorePasswordVariable + "=";
+    // "&" runs the "set" once apkweld has ended, whether it succeeded or not;
+    // in quotes, nothing after the "=" can become the variable's new value.
+    return "/K apkweld -v \"" + scriptPath + "\" & set \"" + kKeystorePasswordVariable + "=\"";
 }
 
 VerboseBuild verboseBuild(std::string_view comspec, const std::string& scriptPath,

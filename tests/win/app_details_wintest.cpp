@@ -307,7 +307,7 @@ TEST_F(DetailsScreens, DefaultsOfCommonNamesGoStraightToTheBuild) {
         const char* code;
     } cases[] = {
         {"2048", "1.0", "2048", "com.nuv.app2048", "0010"},
-        {"3D Snake", "2024.01.15.10", "3DSnake", "com.nuv.app3DSnake", "202401151"},
+        {"3D Snake", "1234567890", "3DSnake", "com.nuv.app3DSnake", "123456789"},
         {"!!!", "1", "App6DD07555", "com.nuv.App6DD07555", "0001"},
     };
     prepared = gProject;
@@ -730,6 +730,16 @@ TEST_F(DetailsScreens, CredentialsDialogRefusesBadPasswordsWithAMessage) {
             Sleep(10);
         EXPECT_TRUE(IsWindow(dialog)) << c.message;
     }
+    // The length limit in the user's language.
+    switchLanguage(run, "FR");
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND box = nextDialog(run, dialog, 5000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box),
+              "Les mots de passe de certificat peuvent compter au plus 31 caract\xE8res");
+    saveShot(box, "certificate_password_too_long_french");
+    closeAndWait(box);
+    switchLanguage(run, "EN");
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     for (int i = 0; i < 500 && IsWindow(dialog); ++i)
         Sleep(10);
@@ -926,7 +936,8 @@ TEST_F(DetailsScreens, AKeystoreTestThatDidNotRunSaysWhyAndChoosesNothing) {
                 << text;
             saveShot(box, "certificate_test_not_run");
         } else {
-            EXPECT_NE(text.find("Das Zertifikat konnte nicht gepr\xFCft werden:"),
+            EXPECT_NE(text.find("Das Zertifikat konnte nicht gepr\xFC"
+                                "ft werden:"),
                       std::string::npos)
                 << text;
             EXPECT_NE(text.find(settingsFolder + "dump.txt"), std::string::npos) << text;

@@ -57,7 +57,7 @@ TEST(BuildRunOutput, CommandLines) {
     // The console stays open for the user: the password is cleared in it
     // once apkweld has ended.
     EXPECT_EQ(verboseBuildParameters("C:\\Tansy\\Game.xml"),
-              "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set APKWELD_KEYSTORE_PASSWORD=");
+              "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set \"APKWELD_KEYSTORE_PASSWORD=\"");
     EXPECT_EQ(buildDebugPattern("C:\\Temp", "20260412140559"), "C:\\Temp\\202604121405??.*");
 }
 
@@ -70,9 +70,9 @@ TEST(BuildRunOutput, VerboseRebuild) {
         std::string script, interpreter, parameters, error;
     } cases[] = {
         {"C:\\Windows\\system32\\cmd.exe", "C:\\Tansy\\Game.xml", "C:\\Windows\\system32\\cmd.exe",
-         "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set APKWELD_KEYSTORE_PASSWORD=", ""},
+         "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set \"APKWELD_KEYSTORE_PASSWORD=\"", ""},
         {"", "C:\\Tansy\\Game.xml", "cmd.exe",
-         "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set APKWELD_KEYSTORE_PASSWORD=", ""},
+         "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set \"APKWELD_KEYSTORE_PASSWORD=\"", ""},
         {"cmd.exe", "C:\\100%\\Game.xml", "", "",
          "The path of the build script holds a character that cannot be passed to apkweld (%, a "
          "double quote or a line break): C:\\100%\\Game.xml"},
