@@ -1,6 +1,8 @@
 #include "edits.h"
 #include "xml_doc.h"
 
+#include "project/names.h"
+
 #include <rapidxml.hpp>
 
 #include <cctype>
@@ -114,10 +116,8 @@ std::string yamlQuote(const std::string &v) {
 bool setVersionInfo(const fs::path &root, const std::string &key, const std::string &value,
                     std::string &error) {
     if (key == "versionCode") {
-        bool digits = !value.empty() && value.size() <= 9;
-        for (char c : value)
-            if (!std::isdigit(static_cast<unsigned char>(c))) digits = false;
-        if (!digits) {
+        // The wizard checks a version code with the same rule before it builds.
+        if (!tansy::isValidVersionCode(value)) {
             error = "Version code \"" + value + "\" is not a whole number (up to 9 digits)";
             return false;
         }

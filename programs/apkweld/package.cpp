@@ -1,6 +1,8 @@
 #include "edits.h"
 #include "xml_doc.h"
 
+#include "project/names.h"
+
 #include <rapidxml.hpp>
 
 #include <cctype>
@@ -101,36 +103,28 @@ bool renameSmali(const fs::path &root, const std::string &from, const std::strin
 } // namespace
 
 bool validPackageName(const std::string &name, std::string &error) {
+    // The wizard checks a package name with the same rule before it builds.
     const std::string prefix = "Package name " + name + " is not valid: ";
-    if (name.empty()) {
+    switch (tansy::packageNameProblem(name)) {
+    case tansy::PackageNameProblem::kNone:
+        return true;
+    case tansy::PackageNameProblem::kEmpty:
         error = "The package name is empty";
-        return false;
-    }
-    if (name.find('.') == std::string::npos) {
+        break;
+    case tansy::PackageNameProblem::kOnePart:
         error = prefix + "it needs at least two parts separated by dots";
-        return false;
+        break;
+    case tansy::PackageNameProblem::kEmptyPart:
+        error = prefix + "a part between dots is empty";
+        break;
+    case tansy::PackageNameProblem::kPartStart:
+        error = prefix + "each part must start with a letter";
+        break;
+    case tansy::PackageNameProblem::kBadCharacter:
+        error = prefix + "only letters A to Z, digits and _ are allowed";
+        break;
     }
-    size_t start = 0;
-    for (;;) {
-        size_t dot = name.find('.', start);
-        std::string part = name.substr(start, dot == std::string::npos ? dot : dot - start);
-        if (part.empty()) {
-            error = prefix + "a part between dots is empty";
-            return false;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(part[0]))) {
-            error = prefix + "each part must start with a letter";
-            return false;
-        }
-        for (char c : part)
-            if (!isIdentChar(c) || static_cast<unsigned char>(c) >= 0x80) {
-                error = prefix + "only letters A to Z, digits and _ are allowed";
-                return false;
-            }
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    return true;
+    return false;
 }
 
 bool changePackage(const fs::path &root, const ScriptElement &e, std::string &error) {

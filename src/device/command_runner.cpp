@@ -58,14 +58,15 @@ class FolderLease {
     bool held_ = false;
 };
 
-bool runScript(const CommandLine& command, std::string_view folder, bool captured,
-               std::string* output) {
-    if (!command.isSafe()) return false;
-    std::string work = workingFolderFor(folder);
+RunRefusal runScript(const CommandLine& command, std::string_view folder, bool captured,
+                     CommandRun& run) {
+    run.folder = workingFolderFor(folder);
+    if (!command.isSafe()) return RunRefusal::kUnsafeValue;
+    const std::string& work = run.folder;
     // The folder goes into the "cd" line between double quotes.
-    if (!isSafeQuotedValue(work)) return false;
+    if (!isSafeQuotedValue(work)) return RunRefusal::kUnsafeFolder;
     FolderLease lease(work);
-    if (!lease.held()) return false;
+    if (!lease.held()) return RunRefusal::kFolderBusy;
 
     std::string script = work + "temp.bat";
     std::string dump = work + "dump.txt";
@@ -73,24 +74,29 @@ bool runScript(const CommandLine& command, std::string_view folder, bool capture
     // this command it would pass for this command's output (an old
     // "Success" deciding an install). What cannot be removed is not run over.
     localfs::deleteFile(dump);
-    if (files::fileExists(dump)) return false;
+    // A folder of that name would swallow the output just as well.
+    if (files::fileExists(dump) || localfs::folderExists(dump)) return RunRefusal::kStaleOutput;
     std::string text;
-    bool started = false;
-    if (runner::scriptText(command.text(), work, captured, text) &&
-        files::writeWholeFile(script, text)) {
+    RunRefusal refusal = RunRefusal::kNone;
+    if (!runner::scriptText(command.text(), work, captured, text)) {
+        refusal = RunRefusal::kNotInConsolePage;
+    } else if (!files::writeWholeFile(script, text)) {
+        refusal = RunRefusal::kScriptNotWritten;
+    } else {
         ProcessHandle process = runner::startScript(script);
-        started = process != 0;
-        waitForProcess(process);
+        if (process == 0) refusal = RunRefusal::kNotStarted;
+        run.exitCode = runner::waitForExit(process);
     }
     localfs::deleteFile(script);
     if (captured) {
         std::string content;
         // Without a start there is no output of this command to read.
-        if (started) files::readWholeFile(dump, content);
+        if (refusal == RunRefusal::kNone) files::readWholeFile(dump, content);
         localfs::deleteFile(dump);
-        if (output) *output = stripTrailingLineBreaks(std::move(content));
+        run.output = stripTrailingLineBreaks(std::move(content));
     }
-    return started;
+    if (refusal != RunRefusal::kNone) run.exitCode = -1;
+    return refusal;
 }
 
 } // namespace
@@ -122,13 +128,18 @@ std::string stripTrailingLineBreaks(std::string text) {
 }
 
 void run(const CommandLine& command, std::string_view folder) {
-    runScript(command, folder, false, nullptr);
+    CommandRun ignored;
+    runScript(command, folder, false, ignored);
 }
 
 std::string runCaptured(const CommandLine& command, std::string_view folder) {
-    std::string output;
-    runScript(command, folder, true, &output);
-    return output;
+    return runCommand(command, folder).output;
+}
+
+CommandRun runCommand(const CommandLine& command, std::string_view folder) {
+    CommandRun run;
+    run.refusal = runScript(command, folder, true, run);
+    return run;
 }
 
 } // namespace tansy

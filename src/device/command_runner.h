@@ -28,6 +28,30 @@ void run(const CommandLine& command, std::string_view folder);
 // file left by an earlier run is removed first and never read.
 std::string runCaptured(const CommandLine& command, std::string_view folder);
 
+// Why a command was not run. The runner refuses rather than run a command
+// that could do something else than the caller built.
+enum class RunRefusal {
+    kNone,             // it ran
+    kUnsafeValue,      // a value of the command could change it (see command_line.h)
+    kUnsafeFolder,     // the folder holds a double quote, a "%" or a line break
+    kNotInConsolePage, // the command or the folder holds a letter the console's page lacks
+    kFolderBusy,       // this thread already runs a command in the folder
+    kStaleOutput,      // an earlier run's "dump.txt" cannot be removed
+    kScriptNotWritten, // "temp.bat" cannot be written in the folder
+    kNotStarted,       // the command interpreter could not be started
+};
+
+// A captured run as a caller that must tell failure from silence sees it.
+struct CommandRun {
+    RunRefusal refusal = RunRefusal::kNone;
+    std::string folder; // the working folder, with its trailing separator
+    int exitCode = -1;  // the command's exit status, once it ran
+    std::string output; // as runCaptured returns it
+    bool ran() const { return refusal == RunRefusal::kNone; }
+};
+// As runCaptured, and says whether the command ran, why not, and how it ended.
+CommandRun runCommand(const CommandLine& command, std::string_view folder);
+
 // Opens the file through the shell with the parameters and show mode, without
 // the shell's own error dialogs; 0 when the start failed.
 ProcessHandle startProcess(const std::string& file, const std::string& parameters, int showMode);

@@ -15,5 +15,8 @@ bool scriptText(std::string_view command, std::string_view workingFolder, bool c
                 std::string& text);
 // Starts the script hidden; 0 when it could not be started.
 ProcessHandle startScript(const std::string& scriptPath);
+// As waitForProcess, and returns the process's exit status (-1 when it
+// cannot be read).
+int waitForExit(ProcessHandle handle);
 
 } // namespace tansy::runner

@@ -97,12 +97,7 @@ ProcessHandle startProcess(const std::string& file, const std::string& parameter
 }
 
 void waitForProcess(ProcessHandle handle) {
-    if (handle != 0) {
-        int status = 0;
-        while (waitpid(static_cast<pid_t>(handle), &status, WNOHANG) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    releaseHandle(handle);
+    runner::waitForExit(handle);
 }
 
 void releaseHandle(ProcessHandle& handle) {
@@ -135,6 +130,19 @@ bool scriptText(std::string_view command, std::string_view workingFolder, bool c
 
 ProcessHandle startScript(const std::string& scriptPath) {
     return spawn({"/bin/sh", scriptPath});
+}
+
+int waitForExit(ProcessHandle handle) {
+    int code = -1;
+    if (handle != 0) {
+        int status = 0;
+        pid_t got = 0;
+        while ((got = waitpid(static_cast<pid_t>(handle), &status, WNOHANG)) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (got == static_cast<pid_t>(handle) && WIFEXITED(status)) code = WEXITSTATUS(status);
+    }
+    releaseHandle(handle);
+    return code;
 }
 
 } // namespace runner

@@ -39,12 +39,7 @@ ProcessHandle startProcess(const std::string& file, const std::string& parameter
 }
 
 void waitForProcess(ProcessHandle handle) {
-    for (;;) {
-        dispatchOneMessage();
-        Sleep(0);
-        if (WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 100) != WAIT_TIMEOUT) break;
-    }
-    releaseHandle(handle);
+    runner::waitForExit(handle);
 }
 
 void releaseHandle(ProcessHandle& handle) {
@@ -83,6 +78,19 @@ ProcessHandle startScript(const std::string& scriptPath) {
     // cmd drops the outer pair of quotes and keeps the inner pair, so a
     // folder with blanks stays one word.
     return startProcess(interpreter, "/c \"\"" + scriptPath + "\"\"", kShowHidden);
+}
+
+int waitForExit(ProcessHandle handle) {
+    for (;;) {
+        dispatchOneMessage();
+        Sleep(0);
+        if (WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 100) != WAIT_TIMEOUT) break;
+    }
+    // cmd /c ends with the status of the batch file's last command.
+    DWORD code = 0;
+    const bool known = handle != 0 && GetExitCodeProcess(reinterpret_cast<HANDLE>(handle), &code);
+    releaseHandle(handle);
+    return known ? static_cast<int>(code) : -1;
 }
 
 } // namespace runner

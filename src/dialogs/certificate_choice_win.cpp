@@ -3,6 +3,7 @@
 #include "dialogs/dialogs_win.h"
 
 #include "app/install_layout.h"
+#include "common/text.h"
 #include "dialogs/dialog_frame_win.h"
 #include "device/command_runner.h"
 #include "platform/file_dialogs_win.h"
@@ -19,15 +20,18 @@ KeytoolSeams systemKeytoolSeams() {
     s.copyFile = [](const std::string& from, const std::string& to) {
         return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
     };
-    s.deleteFile = [](const std::string& path) { DeleteFileA(path.c_str()); };
+    s.deleteFile = [](const std::string& path) {
+        return DeleteFileA(path.c_str()) != 0 ||
+               GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    };
     s.fileExists = [](const std::string& path) {
         return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     };
     s.setPassword = [](const std::string& value) {
         SetEnvironmentVariableA(kKeytoolPasswordVariable, value.empty() ? nullptr : value.c_str());
     };
-    s.runCaptured = [](const CommandLine& command, const std::string& folder) {
-        return runCaptured(command, folder);
+    s.run = [](const CommandLine& command, const std::string& folder) {
+        return runCommand(command, folder);
     };
     return s;
 }
@@ -35,6 +39,47 @@ KeytoolSeams systemKeytoolSeams() {
 bool endWithoutKeystore() {
     gProject.app.setText(ProjectApp::keystorePath, "");
     return false;
+}
+
+// Why keytool did not run, in the user's language.
+std::string refusalText(RunRefusal refusal, const std::string& folder) {
+    // In label order, 89 to 95.
+    static const char* const kBuiltIn[] = {
+        "The alias or the file name holds a character that cannot be passed to keytool: a "
+        "double quote or %.",
+        "The folder holds a character that cannot be passed to keytool (a double quote or %): XXX",
+        "The alias, the file name or the folder holds a letter that the command interpreter "
+        "cannot read (it is not in the console's code page): XXX",
+        "A file left by an earlier run cannot be removed: XXX",
+        "No file can be written in this folder: XXX",
+        "The command interpreter could not be started.",
+        "Another command is still running in this folder: XXX",
+    };
+    const int label = keytoolRefusalLabel(refusal);
+    if (label == 0) return {};
+    return keytoolRefusalText(advancedLabel(label, kBuiltIn[label - 89]), refusal, folder);
+}
+
+// The keystore test did not say whether the alias and password fit: the
+// user is told why instead of being asked again.
+void showUntested(HWND parent, const KeystoreTest& test, const std::string& keystore) {
+    std::string why;
+    switch (test.verdict) {
+    case KeystoreVerdict::kCopyFailed:
+        why = replaceAll(
+                  advancedLabel(88, "The certificate file could not be copied for the test to XXX"),
+                  "XXX", test.folder + kTemporaryKeystoreName) +
+              "\r" + keystore;
+        break;
+    case KeystoreVerdict::kNotRun:
+        why = refusalText(test.refusal, test.folder);
+        break;
+    default:
+        why = advancedLabel(86, "keytool did not answer as expected:") + "\r" + test.output;
+        break;
+    }
+    showMessageBox(parent, advancedLabel(85, "The certificate could not be tested:") + "\r" + why,
+                   certificateTitle(), MB_ICONERROR);
 }
 
 } // namespace
@@ -55,9 +100,17 @@ bool useAnotherKeystore(HWND parent) {
     if (path.empty()) return endWithoutKeystore();
     gProject.app.setText(ProjectApp::keystorePath, path);
     const KeytoolSeams seams = systemKeytoolSeams();
-    for (bool retry = false;; retry = true) {
+    bool retry = false;
+    for (;;) {
         if (showCredentialsDialog(parent, retry) != 1) return endWithoutKeystore();
-        if (testKeystore(gProject, seams)) return true;
+        const KeystoreTest test = testKeystore(gProject, seams);
+        if (test.verdict == KeystoreVerdict::kOpened) return true;
+        retry = test.verdict == KeystoreVerdict::kWrongCredentials;
+        if (retry) continue;
+        showUntested(parent, test, path);
+        // Only an alias that cannot be passed on is the user's to change.
+        if (test.verdict != KeystoreVerdict::kNotRun || test.refusal != RunRefusal::kUnsafeValue)
+            return endWithoutKeystore();
     }
 }
 
@@ -77,7 +130,18 @@ bool createNewKeystore(HWND parent) {
         if (showMessageBox(parent, question, title, MB_YESNOCANCEL | MB_ICONQUESTION) != 1) {
             return endWithoutKeystore();
         }
-        DeleteFileA(path.c_str());
+        // A read-only or locked keystore stays: keytool would then fail on
+        // it, or add the key to the old file.
+        if (!systemKeytoolSeams().deleteFile(path)) {
+            showMessageBox(parent,
+                           replaceAll(advancedLabel(87, "This file cannot be replaced: it is "
+                                                        "read-only or in use by another "
+                                                        "program. Choose another name, or make "
+                                                        "the file writable first: XXX"),
+                                      "XXX", path),
+                           title, MB_ICONERROR);
+            return endWithoutKeystore();
+        }
     }
     if (showCredentialsDialog(parent, false) != 1) return endWithoutKeystore();
     fillIdentitySamples(keystoreIdentity());
@@ -91,10 +155,12 @@ bool createNewKeystore(HWND parent) {
                        title, MB_ICONINFORMATION);
         return true;
     }
+    const std::string why =
+        made.refusal != RunRefusal::kNone ? refusalText(made.refusal, made.folder) : made.output;
     showMessageBox(parent,
                    advancedLabel(61, "There was a problem while attempting to create your "
                                      "certificate:") +
-                       "\r" + made.output,
+                       "\r" + why,
                    title, MB_ICONERROR);
     return endWithoutKeystore();
 }

@@ -87,7 +87,10 @@ void onOk(HWND dialog) {
                                         "Z, a to z, 0 to 9 and _ $ #"),
                       MB_ICONWARNING, true);
     case CredentialsVerdict::kTooLong:
-        return refuse(dialog, passwordTooLongText(), MB_ICONWARNING, true);
+        return refuse(dialog,
+                      passwordTooLongText(advancedLabel(
+                          76, "Certificate passwords can be at most XXX characters long")),
+                      MB_ICONWARNING, true);
     case CredentialsVerdict::kAccepted:
         break;
     }

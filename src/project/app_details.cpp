@@ -45,4 +45,43 @@ void fillDerivedDefaults(Project& project) {
     }
 }
 
+VersionFilterResult filterVersionCodeText(const std::string& lastAccepted,
+                                          const std::string& typed) {
+    if (typed == lastAccepted) return {typed, false};
+    for (char c : typed)
+        if (c < '0' || c > '9') return {lastAccepted, true};
+    return {typed, false};
+}
+
+IdentityProblem identityProblem(std::string_view appFolder, std::string_view packageName,
+                                std::string_view versionCode) {
+    if (appFolder.empty()) return {IdentityField::kAppFolder, kLabelAppFolderEmpty, ""};
+    if (!isPlainFolderName(appFolder))
+        return {IdentityField::kAppFolder, kLabelAppFolderNotPlain, std::string(appFolder)};
+    int label = 0;
+    switch (packageNameProblem(packageName)) {
+    case PackageNameProblem::kNone:
+        break;
+    case PackageNameProblem::kEmpty:
+        label = kLabelPackageEmpty;
+        break;
+    case PackageNameProblem::kOnePart:
+        label = kLabelPackageOnePart;
+        break;
+    case PackageNameProblem::kEmptyPart:
+        label = kLabelPackageEmptyPart;
+        break;
+    case PackageNameProblem::kPartStart:
+        label = kLabelPackagePartStart;
+        break;
+    case PackageNameProblem::kBadCharacter:
+        label = kLabelPackageBadCharacter;
+        break;
+    }
+    if (label != 0) return {IdentityField::kPackageName, label, std::string(packageName)};
+    if (!isValidVersionCode(versionCode))
+        return {IdentityField::kVersionCode, kLabelVersionCode, std::string(versionCode)};
+    return {};
+}
+
 } // namespace tansy

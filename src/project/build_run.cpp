@@ -1,5 +1,6 @@
 #include "project/build_run.h"
 
+#include "app/language.h"
 #include "app/messages.h"
 #include "project/build_script.h"
 #include "project/names.h"
@@ -40,9 +41,10 @@ bool hasMovableResources(const Project& project) {
     return false;
 }
 
-void moveLocalResources(Project& project, const BuildRunSeams& seams) {
-    if (!project.projectFiles) return;
+std::string moveLocalResources(Project& project, const BuildRunSeams& seams) {
+    if (!project.projectFiles) return {};
     const std::string appFolder = project.app.text(ProjectApp::appFolder);
+    std::string failed;
     for (std::string& element : *project.projectFiles) {
         if (element.empty()) continue;
         const std::string p = element.substr(1);
@@ -50,25 +52,52 @@ void moveLocalResources(Project& project, const BuildRunSeams& seams) {
         const std::string q = replaceAll(p, "nuv-basic", appFolder);
         const std::string to = seams.homeDirectory + backslashes(q);
         files::createFolders(to.substr(0, to.rfind('\\') + 1));
-        // A failed move is not reported: the build then fails on the missing
-        // file with the tool's message, which names it.
-        seams.moveFile(seams.homeDirectory + backslashes(p), to);
+        // A folder element is made at its new place; its files move one by one.
+        if (!endsWith(p, "/")) {
+            const std::string from = seams.homeDirectory + backslashes(p);
+            // The user asked for the move: an older copy at the destination is
+            // replaced. A file that stays where it was keeps its element, so
+            // that the build never takes a stale copy for it.
+            if (!seams.moveFile(from, to)) {
+                if (failed.empty()) failed = from;
+                continue;
+            }
+        }
         element = element.substr(0, 1) + q;
     }
+    return failed;
 }
 
-std::string appFolderProblem(std::string_view appFolder) {
+namespace {
+
+std::string withValue(const std::string& message, const std::string& value) {
+    return replaceAll(message, "XXX", value);
+}
+
+} // namespace
+
+BuildMessages buildMessagesIn(std::string_view resultScreenText) {
+    BuildMessages m;
+    std::string* const texts[] = {
+        &m.appFolder,        &m.scriptPathCharacter,   &m.scriptPathLetter,
+        &m.tempFolderLetter, &m.printedNothing,        &m.withoutApk,
+        &m.moveFailed,       &m.interpreterNotStarted, &m.noThread};
+    int label = kFirstBuildMessageLabel;
+    for (std::string* text : texts) {
+        std::string translated = labelTextIn(resultScreenText, label++);
+        if (!translated.empty()) *text = std::move(translated);
+    }
+    return m;
+}
+
+std::string appFolderProblem(std::string_view appFolder, const BuildMessages& messages) {
     if (isPlainFolderName(appFolder)) return {};
-    return "The app folder must be one plain folder name (no \\ / : * ? \" < > |, not . or .., "
-           "not a device name such as CON); change it in the advanced settings: \"" +
-           std::string(appFolder) + "\"";
+    return withValue(messages.appFolder, std::string(appFolder));
 }
 
-std::string scriptPathProblem(const std::string& scriptPath) {
+std::string scriptPathProblem(const std::string& scriptPath, const BuildMessages& messages) {
     if (isSafeQuotedValue(scriptPath)) return {};
-    return "The path of the build script holds a character that cannot be passed to apkweld "
-           "(%, a double quote or a line break): " +
-           scriptPath;
+    return withValue(messages.scriptPathCharacter, scriptPath);
 }
 
 CommandLine apkweldCommand(const std::string& scriptPath) {
@@ -76,12 +105,15 @@ CommandLine apkweldCommand(const std::string& scriptPath) {
 }
 
 std::string verboseBuildParameters(const std::string& scriptPath) {
-    return "/K apkweld -v \"" + scriptPath + "\"";
+    // "&" runs the "set" once apkweld has ended, whether it succeeded or not;
+    // in quotes, nothing after the "=" can become the variable's new value.
+    return "/K apkweld -v \"" + scriptPath + "\" & set \"" + kKeystorePasswordVariable + "=\"";
 }
 
-VerboseBuild verboseBuild(std::string_view comspec, const std::string& scriptPath) {
+VerboseBuild verboseBuild(std::string_view comspec, const std::string& scriptPath,
+                          const BuildMessages& messages) {
     VerboseBuild v;
-    v.error = scriptPathProblem(scriptPath);
+    v.error = scriptPathProblem(scriptPath, messages);
     if (!v.error.empty()) return v;
     v.interpreter = comspec.empty() ? std::string("cmd.exe") : std::string(comspec);
     v.parameters = verboseBuildParameters(scriptPath);
@@ -92,24 +124,32 @@ std::string buildDebugPattern(const std::string& tempFolder, const std::string& 
     return tempFolder + "\\" + stamp.substr(0, 12) + "??.*";
 }
 
-std::string buildErrorMessage(const std::string& output) {
+namespace {
+
+// The tool's message in its output, passed through convert (the messages of
+// our own are never converted); empty after a success.
+template <typename Convert>
+std::string judgeOutput(const std::string& output, const BuildMessages& messages, Convert convert) {
     if (containsText(output, kBuildSuccessText)) return {};
     const size_t a = output.find('\n');
     const size_t b = a == std::string::npos ? std::string::npos : output.find('\n', a + 1);
     // Without a second line break the whole output is the message.
-    std::string error = b == std::string::npos ? output : output.substr(b + 1);
-    if (isBlank(error)) {
-        // Nothing after the second line break: the failure must still show.
-        error = isBlank(output)
-                    ? "apkweld printed nothing: it could not be started, or it stopped at once. "
-                      "Check that tools\\apkweld.exe exists and runs."
-                    : "apkweld ended without producing the APK:\r" + output;
-    }
-    return error;
+    const std::string error = b == std::string::npos ? output : output.substr(b + 1);
+    if (!isBlank(error)) return convert(error);
+    // Nothing after the second line break: the failure must still show.
+    if (isBlank(output)) return messages.printedNothing;
+    return messages.withoutApk + "\r" + convert(output);
 }
 
-std::string buildErrorFromOutput(const std::string& output) {
-    std::string ansi = oemToAnsi(buildErrorMessage(output));
+} // namespace
+
+std::string buildErrorMessage(const std::string& output, const BuildMessages& messages) {
+    return judgeOutput(output, messages, [](const std::string& text) { return text; });
+}
+
+std::string buildErrorFromOutput(const std::string& output, const BuildMessages& messages) {
+    std::string ansi =
+        judgeOutput(output, messages, [](const std::string& text) { return oemToAnsi(text); });
     if (ansi.size() > kBuildErrorTextLimit) ansi.resize(kBuildErrorTextLimit);
     return ansi;
 }
@@ -125,16 +165,11 @@ std::string cutToErrorLimit(std::string text) {
 // a batch file in the console's code page and runs it in TEMP; a letter that
 // page lacks would make it run nothing, and the empty output would blame the
 // tool instead of the path.
-std::string consoleProblem(const std::string& scriptPath, const std::string& tempFolder) {
+std::string consoleProblem(const std::string& scriptPath, const std::string& tempFolder,
+                           const BuildMessages& messages) {
     std::string ignored;
-    if (!ansiToOem(scriptPath, ignored))
-        return "The path of the build script holds a letter that the command interpreter cannot "
-               "read (it is not in the console's code page): " +
-               scriptPath;
-    if (!ansiToOem(tempFolder, ignored))
-        return "The temporary folder (TEMP) holds a letter that the command interpreter cannot "
-               "read (it is not in the console's code page): " +
-               tempFolder;
+    if (!ansiToOem(scriptPath, ignored)) return withValue(messages.scriptPathLetter, scriptPath);
+    if (!ansiToOem(tempFolder, ignored)) return withValue(messages.tempFolderLetter, tempFolder);
     return {};
 }
 
@@ -142,8 +177,8 @@ std::string consoleProblem(const std::string& scriptPath, const std::string& tem
 void runTool(const Project& project, const std::string& script, const BuildRunSeams& seams) {
     const std::string stamp = seams.timeStamp();
     const std::string pattern = buildDebugPattern(seams.tempFolder, stamp);
-    std::string problem = scriptPathProblem(script);
-    if (problem.empty()) problem = consoleProblem(script, seams.tempFolder);
+    std::string problem = scriptPathProblem(script, seams.messages);
+    if (problem.empty()) problem = consoleProblem(script, seams.tempFolder, seams.messages);
     if (!problem.empty()) {
         buildErrorText = cutToErrorLimit(problem);
         return;
@@ -151,7 +186,7 @@ void runTool(const Project& project, const std::string& script, const BuildRunSe
     seams.setKeystorePassword(keystorePasswordForBuild(project));
     const std::string output = seams.runCaptured(apkweldCommand(script));
     seams.setKeystorePassword("");
-    buildErrorText = buildErrorFromOutput(output);
+    buildErrorText = buildErrorFromOutput(output, seams.messages);
     if (!buildErrorText.empty()) {
         const std::string name = seams.findFirst(pattern);
         if (!name.empty()) buildDebugFolder = seams.tempFolder + "\\" + name;
@@ -168,12 +203,15 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
     // The app folder names a folder below the home directory, into which
     // files are moved, and a folder inside the package: a value such as
     // "..\..\X" would move the user's files out of the home directory.
-    const std::string folderProblem = appFolderProblem(appFolder);
+    const std::string folderProblem = appFolderProblem(appFolder, seams.messages);
 
     // Offer to move the local resources into the app's own folder.
+    const std::vector<std::string> before =
+        project.projectFiles.value_or(std::vector<std::string>());
+    std::string notMoved;
     if (folderProblem.empty() && hasMovableResources(project)) {
         const std::string question = replaceAll(seams.moveQuestion, "XXX", appFolder + "\\data");
-        if (seams.askMoveResources(question)) moveLocalResources(project, seams);
+        if (seams.askMoveResources(question)) notMoved = moveLocalResources(project, seams);
     }
     seams.post(MsgBusyStarted);
 
@@ -183,26 +221,36 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
         buildErrorText = cutToErrorLimit(folderProblem);
     } else {
         // The project file and, beside it, the script. The selection lists
-        // are refreshed first: after a move they must hold the new paths,
-        // since the copy-to-storage dialog rebuilds projectFiles from them.
+        // follow the moved files first, since the copy-to-storage dialog
+        // rebuilds projectFiles from them.
         const std::string projectPath = seams.homeDirectory + base + ".nuv";
         if (seams.saveProjectFile)
             seams.saveProjectFile(project, projectPath);
         else
             saveProject(project, projectPath);
-        if (seams.selection) refreshSelectionLists(project, *seams.selection);
-        writeBuildScript(
-            project, {seams.homeDirectory, seams.programFolder, seams.tempFolder, seams.toolsFolder},
-            script);
-
-        // The default splash picture the script refers to.
-        if (project.app.value(ProjectApp::splashDisplay) == 0 ||
-            project.app.text(ProjectApp::splashImage).empty()) {
-            const std::string folder = seams.homeDirectory + "nuv-basic\\data\\";
-            files::createFolders(folder);
-            files::writeWholeFile(folder + "splash.jpg", seams.defaultSplashBytes());
+        if (seams.selection) {
+            followMovedFiles(*seams.selection, movedElements(before, project));
+            refreshSelectionLists(project, *seams.selection);
         }
-        runTool(project, script, seams);
+        if (!notMoved.empty()) {
+            // The user asked for the move: an app built now would mix files
+            // from both folders, or leave one out.
+            buildErrorText = cutToErrorLimit(withValue(seams.messages.moveFailed, notMoved));
+        } else {
+            writeBuildScript(
+                project,
+                {seams.homeDirectory, seams.programFolder, seams.tempFolder, seams.toolsFolder},
+                script);
+
+            // The default splash picture the script refers to.
+            if (project.app.value(ProjectApp::splashDisplay) == 0 ||
+                project.app.text(ProjectApp::splashImage).empty()) {
+                const std::string folder = seams.homeDirectory + "nuv-basic\\data\\";
+                files::createFolders(folder);
+                files::writeWholeFile(folder + "splash.jpg", seams.defaultSplashBytes());
+            }
+            runTool(project, script, seams);
+        }
     }
 
     seams.post(MsgBuildDone);

@@ -59,7 +59,10 @@ BuildRunSeams systemBuildSeams() {
         for (std::string* p : {&a, &b})
             for (char& c : *p)
                 if (c == '\\') c = '/';
-        return std::rename(a.c_str(), b.c_str()) == 0;
+        if (std::rename(a.c_str(), b.c_str()) == 0) return true;
+        // Moved already (by an earlier build whose project was not saved).
+        std::error_code error;
+        return !std::filesystem::exists(a, error) && std::filesystem::exists(b, error);
     };
     s.defaultSplashBytes = [] { return std::string(); };
     s.timeStamp = localTimeStamp;

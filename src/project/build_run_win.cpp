@@ -5,8 +5,10 @@
 #include "app/main_window_win.h"
 #include "app/messages.h"
 #include "app/settings.h"
+#include "common/text.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
+#include "project/build_turns.h"
 #include "project/names.h"
 #include "project/selection_lists.h"
 #include "device/command_runner.h"
@@ -17,7 +19,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 namespace tansy {
 namespace {
@@ -64,7 +65,9 @@ BuildRunSeams windowsSeams() {
     BuildRunSeams s = systemBuildSeams();
     s.homeDirectory = settings().homeDirectory;
     s.programFolder = installLayout().installFolder;
-    s.moveQuestion = labelTextIn(screenTextIn(languagePack().languageText, kScreenResult), 10);
+    const std::string resultText = screenTextIn(languagePack().languageText, kScreenResult);
+    s.moveQuestion = labelTextIn(resultText, 10);
+    s.messages = buildMessagesIn(resultText);
     // The lists belong to the user-interface thread: the result screen
     // refreshes them when the build has ended.
     s.selection = nullptr;
@@ -82,18 +85,21 @@ struct BuildWork {
     BuildRunSeams seams;
     Project project;
     std::shared_ptr<BuildJob> job;
+    uint64_t turn = 0;
 };
 
-std::mutex& buildLock() {
-    static std::mutex lock;
-    return lock;
-}
+// Ends the build's turn however the worker leaves.
+struct TurnEnd {
+    uint64_t turn;
+    ~TurnEnd() { buildTurns().end(turn); }
+};
 
-// The worker's body. A build still running from a screen that was left is
-// waited for: two builds would write the same globals and files.
+// The worker's body. A build still running or waiting from a screen that
+// was left goes first: two builds would write the same globals and files.
 unsigned __stdcall buildThread(void* handed) {
     std::unique_ptr<BuildWork> work(static_cast<BuildWork*>(handed));
-    std::lock_guard<std::mutex> oneAtATime(buildLock());
+    buildTurns().wait(work->turn);
+    TurnEnd turnEnd{work->turn};
     Project& project = work->project;
     BuildJob& job = *work->job;
     const std::vector<std::string> before =
@@ -102,10 +108,7 @@ unsigned __stdcall buildThread(void* handed) {
         if (message == MsgBuildDone) {
             job.errorText = buildErrorText;
             job.debugFolder = buildDebugFolder;
-            const std::vector<std::string> after =
-                project.projectFiles.value_or(std::vector<std::string>());
-            for (size_t i = 0; i < before.size() && i < after.size(); ++i)
-                if (before[i] != after[i]) job.moved.emplace_back(before[i], after[i]);
+            job.moved = movedElements(before, project);
             job.finished = true;
         }
         postToMain(message);
@@ -114,15 +117,22 @@ unsigned __stdcall buildThread(void* handed) {
     return 0;
 }
 
+// Moves a file over an older copy of the same name.
+bool moveReplacing(const std::string& from, const std::string& to) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return true;
+    // Moved already (by an earlier build whose project was not saved).
+    return GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace
 
 BuildRunSeams systemBuildSeams() {
     BuildRunSeams s;
     s.tempFolder = environmentValue("TEMP");
     s.askMoveResources = [](const std::string&) { return false; };
-    s.moveFile = [](const std::string& from, const std::string& to) {
-        return MoveFileA(from.c_str(), to.c_str()) != 0;
-    };
+    s.moveFile = moveReplacing;
     s.defaultSplashBytes = [] { return std::string(); };
     s.timeStamp = localTimeStamp;
     s.setKeystorePassword = setPasswordVariable;
@@ -138,23 +148,30 @@ std::shared_ptr<BuildJob> startBuild() {
     work->seams = windowsSeams();
     work->project = gProject;
     work->job = std::make_shared<BuildJob>();
+    work->turn = buildTurns().take();
     std::shared_ptr<BuildJob> job = work->job;
-    if (!startWorker(buildThread, work.get())) return nullptr;
+    if (!startWorker(buildThread, work.get())) {
+        buildTurns().end(work->turn);
+        return nullptr;
+    }
     work.release(); // the worker's now
     return job;
 }
 
 bool startVerboseBuild() {
     const std::string script = settings().homeDirectory + projectBaseName(gProject) + ".xml";
-    const VerboseBuild verbose = verboseBuild(environmentValue("COMSPEC"), script);
+    const BuildMessages messages =
+        buildMessagesIn(screenTextIn(languagePack().languageText, kScreenResult));
+    const VerboseBuild verbose = verboseBuild(environmentValue("COMSPEC"), script, messages);
     std::string error = verbose.error;
     if (error.empty()) {
         setPasswordVariable(keystorePasswordForBuild(gProject));
         const bool started = startVisible(verbose.interpreter, verbose.parameters);
-        // The console has its own copy of the environment by now.
+        // The console has its own copy of the environment by now; its own
+        // command line clears the variable there once apkweld has ended.
         setPasswordVariable("");
         if (!started)
-            error = "The command interpreter could not be started: " + verbose.interpreter;
+            error = replaceAll(messages.interpreterNotStarted, "XXX", verbose.interpreter);
     }
     if (error.empty()) return true;
     showMessageBox(mainWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);

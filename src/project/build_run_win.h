@@ -23,10 +23,11 @@ struct BuildJob {
 
 // Starts the build worker on a copy of the current project, so that a screen
 // shown while it runs may change the project without changing the build.
-// Builds run one after the other: a build started while an earlier one still
-// runs waits for its end. Called on the user-interface thread, which hands
-// the worker every value it needs from this thread (folders, the move
-// question of the current language); null when the thread could not start.
+// Builds run one after the other in the order they were started: a build
+// started while earlier ones still run or wait waits for their end. Called
+// on the user-interface thread, which hands the worker every value it needs
+// from this thread (folders, the move question and the messages of the
+// current language); null when the thread could not start.
 std::shared_ptr<BuildJob> startBuild();
 
 // Starts the command interpreter (COMSPEC, or cmd.exe) visibly with

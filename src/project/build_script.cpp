@@ -339,4 +339,22 @@ void refreshSelectionLists(const Project& project, SelectionLists& lists) {
     refreshSelectionLists(project, lists.items, lists.checked, lists.copyFlags);
 }
 
+MovedElements movedElements(const std::vector<std::string>& before, const Project& project) {
+    MovedElements moved;
+    if (!project.projectFiles) return moved;
+    const std::vector<std::string>& after = *project.projectFiles;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i] != after[i]) moved.emplace_back(before[i], after[i]);
+    return moved;
+}
+
+void followMovedFiles(SelectionLists& lists, const MovedElements& moved) {
+    for (std::string& item : lists.items)
+        for (const auto& [from, to] : moved)
+            if (item == withoutFlag(from)) {
+                item = withoutFlag(to);
+                break;
+            }
+}
+
 } // namespace tansy

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tansy {
@@ -59,5 +60,14 @@ void refreshSelectionLists(const Project& project, std::vector<std::string>& sel
                            std::vector<int>& selectionChecked,
                            std::vector<int>& selectionCopyFlags);
 void refreshSelectionLists(const Project& project, SelectionLists& lists);
+
+// The elements of projectFiles that a resource move changed, as (before,
+// after) pairs in order; before is the list as it was.
+using MovedElements = std::vector<std::pair<std::string, std::string>>;
+MovedElements movedElements(const std::vector<std::string>& before, const Project& project);
+// The selection lists follow moved files: an item that names a moved element
+// (its path without the flag) takes the new path. Without this the copy-to-
+// storage dialog would write the old paths back into projectFiles.
+void followMovedFiles(SelectionLists& lists, const MovedElements& moved);
 
 } // namespace tansy

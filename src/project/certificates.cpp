@@ -1,6 +1,7 @@
 #include "project/certificates.h"
 
 #include "common/text.h"
+#include "platform/codepage.h"
 #include "project/password_field.h"
 
 namespace tansy {
@@ -26,9 +27,8 @@ CredentialsVerdict checkCredentials(std::string_view alias, std::string_view pas
     return CredentialsVerdict::kAccepted;
 }
 
-std::string passwordTooLongText() {
-    return "Certificate passwords can be at most " + std::to_string(kMaxKeystorePasswordLength) +
-           " characters long";
+std::string passwordTooLongText(std::string_view label) {
+    return replaceAll(label, "XXX", std::to_string(kMaxKeystorePasswordLength));
 }
 
 KeystoreIdentity& keystoreIdentity() {
@@ -51,11 +51,33 @@ void applyIdentityFields(KeystoreIdentity& identity, const std::array<std::strin
     }
 }
 
+std::string distinguishedNameValue(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : ansiToUtf8(text)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::string_view(",+=;<>#").find(c) != std::string_view::npos) {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x7F || c == '"' || c == '%' || c == '\\') {
+            // A backslash too: escaped by another one it could stand right
+            // before the closing quote, which keytool's launcher would then
+            // take for a quote of the value.
+            out += '\\';
+            out += kHex[u >> 4];
+            out += kHex[u & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string distinguishedName(const KeystoreIdentity& identity) {
     const auto& t = identity.texts;
-    std::string dn = "CN=" + t[0] + ", OU=" + t[2] + ", O=" + t[1] + ", L=" + t[3] + ", S=" + t[4] +
-                     ", C=" + t[5];
-    return replaceAll(dn, "\"", "");
+    auto v = [](const std::string& text) { return distinguishedNameValue(text); };
+    return "CN=" + v(t[0]) + ", OU=" + v(t[2]) + ", O=" + v(t[1]) + ", L=" + v(t[3]) +
+           ", S=" + v(t[4]) + ", C=" + v(t[5]);
 }
 
 CommandLine keystoreTestCommand(std::string_view alias) {
@@ -83,32 +105,46 @@ CommandLine keystoreCreateCommand(std::string_view fileName, std::string_view al
 namespace {
 
 // Runs keytool with the password in the environment for that run only.
-std::string runWithPassword(const CommandLine& command, const std::string& folder,
-                            const std::string& password, const KeytoolSeams& seams) {
-    if (!command.isSafe()) {
-        return "The alias, the file name or the identity holds a character that cannot be "
-               "passed to keytool (\" or %).";
-    }
+CommandRun runWithPassword(const CommandLine& command, const std::string& folder,
+                           const std::string& password, const KeytoolSeams& seams) {
     seams.setPassword(password);
-    std::string output = seams.runCaptured(command, folder);
+    CommandRun run = seams.run(command, folder);
     seams.setPassword("");
-    return output;
+    return run;
+}
+
+// keytool's own refusals: exit status 1 and a line "keytool error: ...". A
+// command interpreter that cannot find keytool ends otherwise (9009).
+bool keytoolRefused(const CommandRun& run) {
+    return run.exitCode == 1 || run.output.find("keytool error") != std::string::npos;
 }
 
 } // namespace
 
-bool testKeystore(const Project& project, const KeytoolSeams& seams) {
+KeystoreTest testKeystore(const Project& project, const KeytoolSeams& seams) {
+    KeystoreTest test;
+    test.folder = seams.settingsFolder;
     const std::string copy = seams.settingsFolder + kTemporaryKeystoreName;
     seams.deleteFile(copy);
-    bool opened = false;
-    if (seams.copyFile(project.app.text(ProjectApp::keystorePath), copy)) {
-        const std::string output = runWithPassword(
+    if (!seams.copyFile(project.app.text(ProjectApp::keystorePath), copy)) {
+        test.verdict = KeystoreVerdict::kCopyFailed;
+    } else {
+        const CommandRun run = runWithPassword(
             keystoreTestCommand(project.app.text(ProjectApp::keyAlias)), seams.settingsFolder,
             project.app.text(ProjectApp::keystorePassword), seams);
-        opened = output.empty();
+        test.refusal = run.refusal;
+        test.output = run.output;
+        if (!run.ran())
+            test.verdict = KeystoreVerdict::kNotRun;
+        else if (run.exitCode == 0)
+            test.verdict = KeystoreVerdict::kOpened;
+        else if (keytoolRefused(run))
+            test.verdict = KeystoreVerdict::kWrongCredentials;
+        else
+            test.verdict = KeystoreVerdict::kToolFailed;
     }
     seams.deleteFile(copy);
-    return opened;
+    return test;
 }
 
 KeystoreCreation createKeystore(const std::string& path, const Project& project,
@@ -116,10 +152,41 @@ KeystoreCreation createKeystore(const std::string& path, const Project& project,
     KeystoreCreation result;
     const CommandLine command =
         keystoreCreateCommand(nameOfPath(path), project.app.text(ProjectApp::keyAlias), identity);
-    result.output = runWithPassword(command, folderOfPath(path),
-                                    project.app.text(ProjectApp::keystorePassword), seams);
-    result.created = seams.fileExists(path);
+    const CommandRun run = runWithPassword(command, folderOfPath(path),
+                                           project.app.text(ProjectApp::keystorePassword), seams);
+    result.refusal = run.refusal;
+    result.folder = run.folder.empty() ? folderOfPath(path) : run.folder;
+    result.output = run.output;
+    result.created = run.ran() && run.exitCode == 0 && seams.fileExists(path);
     return result;
+}
+
+int keytoolRefusalLabel(RunRefusal refusal) {
+    switch (refusal) {
+    case RunRefusal::kUnsafeValue:
+        return 89;
+    case RunRefusal::kUnsafeFolder:
+        return 90;
+    case RunRefusal::kNotInConsolePage:
+        return 91;
+    case RunRefusal::kStaleOutput:
+        return 92;
+    case RunRefusal::kScriptNotWritten:
+        return 93;
+    case RunRefusal::kNotStarted:
+        return 94;
+    case RunRefusal::kFolderBusy:
+        return 95;
+    case RunRefusal::kNone:
+        break;
+    }
+    return 0;
+}
+
+std::string keytoolRefusalText(std::string_view label, RunRefusal refusal,
+                               const std::string& folder) {
+    const std::string named = refusal == RunRefusal::kStaleOutput ? folder + "dump.txt" : folder;
+    return replaceAll(label, "XXX", named);
 }
 
 std::string folderOfPath(const std::string& path) {

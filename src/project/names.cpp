@@ -1,5 +1,6 @@
 #include "project/names.h"
 
+#include "common/md5.h"
 #include "common/text.h"
 #include "platform/fold.h"
 
@@ -40,19 +41,64 @@ std::string keepAlphanumerics(std::string_view text) {
     return out;
 }
 
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isLatinLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
 std::string projectBaseName(const Project& project) {
-    return keepAlphanumerics(foldAccents(project.app.text(ProjectApp::appName)));
+    const std::string name = project.app.text(ProjectApp::appName);
+    std::string base = keepAlphanumerics(foldAccents(name));
+    // Files named ".nuv" and ".apk", and an empty app folder, would follow.
+    if (base.empty()) base = "App" + md5Hex(name).substr(0, 8);
+    // "Con" or "Com1" would name a device, not a file or a folder.
+    if (!isPlainFolderName(base)) base.insert(0, "App");
+    return base;
 }
 
 std::string defaultPackageName(const Project& project) {
-    const std::string name = trimBlanks(project.app.text(ProjectApp::appName));
-    return "com.nuv." + keepAlphanumerics(foldAccents(name));
+    const std::string base = projectBaseName(project);
+    return "com.nuv." + (isDigit(base.front()) ? "app" + base : base);
 }
 
 std::string defaultVersionCode(std::string_view versionName) {
     std::string code = replaceAll(versionName, ".", "");
     if (code.size() < 4) code.insert(0, 4 - code.size(), '0');
+    if (code.size() > kMaxVersionCodeDigits) code.resize(kMaxVersionCodeDigits);
     return code;
+}
+
+PackageNameProblem packageNameProblem(std::string_view name) {
+    if (name.empty()) return PackageNameProblem::kEmpty;
+    if (name.find('.') == std::string_view::npos) return PackageNameProblem::kOnePart;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = name.find('.', start);
+        const std::string_view part =
+            name.substr(start, dot == std::string_view::npos ? dot : dot - start);
+        if (part.empty()) return PackageNameProblem::kEmptyPart;
+        if (!isLatinLetter(part.front())) return PackageNameProblem::kPartStart;
+        for (char c : part)
+            if (!isLatinLetter(c) && !isDigit(c) && c != '_')
+                return PackageNameProblem::kBadCharacter;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return PackageNameProblem::kNone;
+}
+
+bool isValidVersionCode(std::string_view code) {
+    if (code.empty() || code.size() > kMaxVersionCodeDigits) return false;
+    for (char c : code)
+        if (!isDigit(c)) return false;
+    return true;
 }
 
 const char* boolText(int32_t flag) {

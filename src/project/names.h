@@ -4,6 +4,7 @@
 
 #include "project/project.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,14 +17,39 @@ std::string foldAccents(std::string_view text);
 // Only 0-9, A-Z and a-z, in order.
 std::string keepAlphanumerics(std::string_view text);
 
-// Base of the project file, build script and APK names.
+// Base of the project file, build script and APK names, and the default app
+// folder: the plain form of appName. Never empty: a name without a Latin
+// letter or digit ("!!!", a name in Cyrillic) gives "App" and 8 hexadecimal
+// digits of the name's MD5, so that two such projects keep files of their own;
+// one that Windows takes for a device ("Con", "Com1") gets "App" before it.
 std::string projectBaseName(const Project& project);
 
-// "com.nuv." + the plain form of appName (letter case kept).
+// "com.nuv." + the base name (letter case kept); a base name that starts with
+// a digit gets "app" before it, since each part of a package name starts with
+// a letter ("2048" -> "com.nuv.app2048").
 std::string defaultPackageName(const Project& project);
 
-// The version name without its dots, padded with leading zeros to 4 digits.
+// The version name without its dots, padded with leading zeros to 4 digits
+// and cut to the first kMaxVersionCodeDigits.
 std::string defaultVersionCode(std::string_view versionName);
+
+//--- the builder's rules for the app's identity (apkweld applies the same)
+
+// What is wrong with a package name.
+enum class PackageNameProblem {
+    kNone,
+    kEmpty,
+    kOnePart,      // no dot: at least two parts are needed
+    kEmptyPart,    // two dots in a row, or a dot at either end
+    kPartStart,    // a part starts with something else than a letter A to Z
+    kBadCharacter, // a character other than A to Z, a to z, 0 to 9, _ and .
+};
+PackageNameProblem packageNameProblem(std::string_view name);
+
+// The builder takes a version code of 1 to 9 digits (a larger number may
+// pass what Android accepts).
+inline constexpr size_t kMaxVersionCodeDigits = 9;
+bool isValidVersionCode(std::string_view code);
 
 // True when name is one plain folder name that Windows accepts: not empty,
 // not "." or "..", none of \ / : * ? " < > | nor a control character (so no

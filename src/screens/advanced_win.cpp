@@ -2,8 +2,12 @@
 // texts, the signing certificate, the switches, and the four dialogs.
 #include "app/main_window_win.h"
 #include "app/language.h"
+#include "dialogs/dialog_frame_win.h"
 #include "dialogs/dialogs_win.h"
 #include "dialogs/selection_lists_win.h"
+#include "common/text.h"
+#include "project/app_details.h"
+#include "project/names.h"
 #include "project/project.h"
 #include "project/settings_choices.h"
 #include "screens/screens_win.h"
@@ -34,6 +38,9 @@ constexpr int kCopyId = 1022;
 constexpr int kPreviousId = 1023;
 constexpr int kNextId = 1024;
 constexpr int kEncryptId = 1025;
+
+// The last text the version-code field's filter accepted.
+std::string gAcceptedVersionCode;
 
 HWND item(int id) {
     return GetDlgItem(mainWindow(), id);
@@ -99,12 +106,34 @@ void onCertificateChosen() {
     }
 }
 
+void onVersionCodeChanged() {
+    const VersionFilterResult r =
+        filterVersionCodeText(gAcceptedVersionCode, controlText(kVersionCodeId));
+    if (r.rejected) {
+        MessageBeep(MB_OK);
+        setControlText(kVersionCodeId, r.text);
+        Edit_SetSel(item(kVersionCodeId), r.text.size(), r.text.size());
+    }
+    gAcceptedVersionCode = controlText(kVersionCodeId);
+}
+
 void onAcceleration() {
     if (!isChecked(kAccelerationId)) return;
     showMessageBox(mainWindow(), labelText(70), labelText(14), MB_ICONWARNING);
 }
 
 void onNext() {
+    const IdentityProblem problem = identityProblem(controlText(kFolderId), controlText(kPackageId),
+                                                    controlText(kVersionCodeId));
+    if (problem.field != IdentityField::kNone) {
+        tellIdentityProblem(problem);
+        const int field = problem.field == IdentityField::kAppFolder     ? kFolderId
+                          : problem.field == IdentityField::kPackageName ? kPackageId
+                                                                         : kVersionCodeId;
+        SetFocus(item(field));
+        Edit_SetSel(item(field), 0, -1);
+        return;
+    }
     ProjectApp& app = gProject.app;
     app.setValue(ProjectApp::hardwareAcceleration, isChecked(kAccelerationId) ? 1 : 0);
     app.setValue(ProjectApp::createDataDir, isChecked(kDataDirId) ? 1 : 0);
@@ -135,8 +164,10 @@ void showAdvancedScreen() {
     addLabel(labelText(4), 8, 92, 175, 13, f.regular);
     addEdit(orPlaceholder(app.text(ProjectApp::packageName), "app.package"), 88, 0, 259);
     addLabel(labelText(6), 8, 120, 175, 13, f.regular);
-    // Digits only while typing; the placeholder is set, not typed, so it shows.
-    addEdit(orPlaceholder(app.text(ProjectApp::versionCode), "app.vcode"), 116, ES_NUMBER, 10);
+    // Digits only, typed or pasted, and no more than the builder takes; the
+    // placeholder is set, not typed, so it shows.
+    gAcceptedVersionCode = orPlaceholder(app.text(ProjectApp::versionCode), "app.vcode");
+    addEdit(gAcceptedVersionCode, 116, ES_NUMBER, static_cast<int>(kMaxVersionCodeDigits));
     addLabel(labelText(8), 8, 148, 175, 13, f.regular);
     addEdit(orPlaceholder(console.text(ProjectConsole::consoleTitle), "console.title"), 144, 0,
             259);
@@ -170,6 +201,9 @@ void onAdvancedCommand(int id, int code) {
     case kFolderId:
         if (code == EN_CHANGE) onFolderChanged();
         break;
+    case kVersionCodeId:
+        if (code == EN_CHANGE) onVersionCodeChanged();
+        break;
     case kCertificateId:
         if (code == CBN_SELENDOK) onCertificateChosen();
         break;
@@ -197,6 +231,32 @@ void onAdvancedCommand(int id, int code) {
     default:
         break;
     }
+}
+
+void tellIdentityProblem(const IdentityProblem& problem) {
+    // In label order, 77 to 84.
+    static const char* const kBuiltIn[] = {
+        "The app folder is empty. Enter a simple folder name, such as MyGame.",
+        "The app folder \"XXX\" cannot be used: it must be one plain folder name, without \\ / "
+        ": * ? \" | or angle brackets, not . or .., without a dot or blank at its end, and not a "
+        "device name such as CON. Enter a simple name, such as MyGame.",
+        "The package name is empty. Enter a name of at least two parts separated by dots, such "
+        "as com.nuv.MyGame.",
+        "The package name \"XXX\" needs at least two parts separated by dots, such as "
+        "com.nuv.MyGame.",
+        "The package name \"XXX\" has an empty part: remove the extra dot, or the dot at its "
+        "start or end.",
+        "Each part of the package name \"XXX\" must start with a letter A to Z: put a letter "
+        "before a part that starts with a digit or _, as in com.nuv.app2048.",
+        "The package name \"XXX\" may only hold the letters A to Z and a to z, digits, _ and "
+        "dots: remove or replace the other characters.",
+        "The version code \"XXX\" must be a whole number of 1 to 9 digits, such as 10.",
+    };
+    if (problem.label < kLabelAppFolderEmpty || problem.label > kLabelVersionCode) return;
+    const std::string text =
+        advancedLabel(problem.label, kBuiltIn[problem.label - kLabelAppFolderEmpty]);
+    showMessageBox(mainWindow(), replaceAll(text, "XXX", problem.value), "Tansy APK",
+                   MB_OK | MB_ICONWARNING);
 }
 
 void relabelAdvancedCertificates() {

@@ -83,6 +83,17 @@ void onNext() {
     fillDerivedDefaults(gProject);
     const bool advanced = Button_GetCheck(GetDlgItem(mainWindow(), kAdvancedId)) == BST_CHECKED;
     gProject.app.setValue(ProjectApp::advancedSettings, advanced ? 1 : 0);
+    // Values kept from an earlier pass or a loaded project may be ones the
+    // builder refuses; they are changed on the advanced settings screen.
+    const ProjectApp& app = gProject.app;
+    const IdentityProblem problem =
+        identityProblem(app.text(ProjectApp::appFolder), app.text(ProjectApp::packageName),
+                        app.text(ProjectApp::versionCode));
+    if (problem.field != IdentityField::kNone) {
+        tellIdentityProblem(problem);
+        showAdvancedScreen();
+        return;
+    }
     if (advanced) {
         showAdvancedScreen();
     } else {

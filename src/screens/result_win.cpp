@@ -135,8 +135,7 @@ void startLaunch() {
 }
 
 // The files a finished build moved are at their new place whatever screen is
-// shown: the project (and the selection lists, when a loaded project has
-// none yet) name them there.
+// shown: the project and the selection lists name them there.
 void takeMovedFiles() {
     for (auto it = gUnfinishedJobs.begin(); it != gUnfinishedJobs.end();) {
         const BuildJob& job = **it;
@@ -148,6 +147,7 @@ void takeMovedFiles() {
             for (std::string& element : *gProject.projectFiles)
                 for (const auto& [before, after] : job.moved)
                     if (element == before) element = after;
+            followMovedFiles(selectionLists(), job.moved);
             refreshSelectionLists(gProject, selectionLists());
             // The home folder's list names the files where they were: it is
             // made again when a screen needs it.
@@ -320,7 +320,8 @@ void showBuildResult() {
     gScreen.job = startBuild();
     if (!gScreen.job) {
         gScreen.job = std::make_shared<BuildJob>();
-        gScreen.job->errorText = "The build could not be started: no thread could be created.";
+        gScreen.job->errorText =
+            buildMessagesIn(screenTextIn(languagePack().languageText, kScreenResult)).noThread;
         gScreen.job->finished = true;
         postToMain(MsgBuildDone);
         return;

@@ -4,6 +4,8 @@
 // command while the screen is shown.
 #pragma once
 
+#include "project/app_details.h"
+
 #include <windows.h>
 
 #include <string>
@@ -148,7 +150,10 @@ void showAdvancedScreen();
 void onAdvancedCommand(int id, int code);
 // After a language change: the certificate choice list in the new language.
 void relabelAdvancedCertificates();
-
+// Tells the user, in a message box, what to change of the app folder,
+// package name or version code that the builder would refuse (Next of the
+// details and advanced screens).
+void tellIdentityProblem(const IdentityProblem& problem);
 
 // Passes a command to the handler of the screen shown; the splash screen
 // (and a screen without a handler) ignores it.

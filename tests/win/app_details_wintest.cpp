@@ -15,6 +15,9 @@
 #include "project/certificates.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
+#include "app/settings.h"
+#include "device/command_runner.h"
+#include "ui/message_box_layout.h"
 #include "ui/picture_win.h"
 #include "ui_test_support.h"
 
@@ -32,6 +35,24 @@ namespace {
 
 void setText(HWND control, const std::string& text) {
     SetWindowTextA(control, text.c_str());
+}
+
+// The text of a message box of the program (ANSI).
+std::string boxText(HWND box) {
+    return textOf(GetDlgItem(box, kTextControlId));
+}
+
+void closeAndWait(HWND dialog) {
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 500 && IsWindow(dialog); ++i)
+        Sleep(10);
+}
+
+void switchLanguage(ProgramRun& run, const char* code) {
+    onWindowThread(run, [code] {
+        settings().languageCode = code;
+        relabelScreen();
+    });
 }
 
 // A 24-bit bitmap file of the size, all grey.
@@ -265,13 +286,146 @@ TEST_F(DetailsScreens, AdvancedTextsFollowTheFolderAndPreviousKeepsTheOldValues)
 
     onWindowThread(run, [] { showAdvancedScreen(); });
     EXPECT_EQ(textOf(run.control(1005)), "com.nuv.MyGame");
-    setText(run.control(1005), "");
+    setText(run.control(1005), "com.nuv.Other");
+    setText(run.control(1007), "12");
     Button_SetCheck(run.control(1018), BST_CHECKED);
     command(run.window(), 1024);
     EXPECT_EQ(currentScreen(), 8);
-    EXPECT_EQ(gProject.app.text(ProjectApp::packageName), "");
-    EXPECT_EQ(gProject.app.text(ProjectApp::versionCode), "app.vcode");
+    EXPECT_EQ(gProject.app.text(ProjectApp::packageName), "com.nuv.Other");
+    EXPECT_EQ(gProject.app.text(ProjectApp::versionCode), "12");
     EXPECT_EQ(gProject.app.value(ProjectApp::autoStart), 1);
+}
+
+// Names users give their apps ("2048", "3D Snake", a name in another script)
+// once made defaults the builder always refused.
+TEST_F(DetailsScreens, DefaultsOfCommonNamesGoStraightToTheBuild) {
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* folder;
+        const char* package;
+        const char* code;
+    } cases[] = {
+        {"2048", "1.0", "2048", "com.nuv.app2048", "0010"},
+        {"3D Snake", "1234567890", "3DSnake", "com.nuv.app3DSnake", "123456789"},
+        {"!!!", "1", "App6DD07555", "com.nuv.App6DD07555", "0001"},
+    };
+    prepared = gProject;
+    ProgramRun run(inst);
+    showDetails(run);
+    for (const Case& c : cases) {
+        onWindowThread(run, [] {
+            resetProject(gProject);
+            showDetailsScreen();
+        });
+        setText(run.control(1003), c.name);
+        setText(run.control(1005), c.version);
+        PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+        EXPECT_EQ(nextDialog(run, nullptr, 1000), nullptr) << c.name << ": nothing to tell";
+        ASSERT_TRUE(waitOnWindow(run, [] { return currentScreen() == 8; })) << c.name;
+        EXPECT_EQ(gProject.app.text(ProjectApp::appFolder), c.folder);
+        EXPECT_EQ(gProject.app.text(ProjectApp::packageName), c.package);
+        EXPECT_EQ(gProject.app.text(ProjectApp::versionCode), c.code);
+    }
+}
+
+// Values kept from a project saved before (or an earlier pass) that the
+// builder would refuse: Next says what to change, in the user's language,
+// and leads to the screen where it is changed; no build starts.
+TEST_F(DetailsScreens, NextSaysWhatToChangeBeforeAnyBuild) {
+    gProject.app.setText(ProjectApp::appName, "3D Snake");
+    gProject.app.setText(ProjectApp::versionName, "1.0");
+    gProject.app.setText(ProjectApp::packageName, "com.nuv.3DSnake");
+    prepared = gProject;
+    ProgramRun run(inst);
+    showDetails(run);
+    PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+    HWND box = nextDialog(run);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box), "Each part of the package name \"com.nuv.3DSnake\" must start with a "
+                            "letter A to Z: put a letter before a part that starts with a digit or "
+                            "_, as in com.nuv.app2048.");
+    saveShot(box, "app_details_package_refused");
+    closeAndWait(box);
+    ASSERT_TRUE(waitOnWindow(run, [] { return currentScreen() == 7; }));
+    EXPECT_EQ(textOf(run.control(1005)), "com.nuv.3DSnake");
+
+    // The advanced screen checks each field with the builder's rules.
+    struct Case {
+        int id;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {1003, "", "The app folder is empty. Enter a simple folder name, such as MyGame."},
+        {1003, "a/b", "The app folder \"a/b\" cannot be used: it must be one plain folder name"},
+        {1005, "MyGame", "The package name \"MyGame\" needs at least two parts"},
+        {1005, "com..x", "The package name \"com..x\" has an empty part"},
+        {1005, "com.nuv.My Game", "The package name \"com.nuv.My Game\" may only hold"},
+        {1007, "1234567890",
+         "The version code \"1234567890\" must be a whole number of 1 to 9 "
+         "digits, such as 10."},
+        {1007, "", "The version code \"\" must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        setText(run.control(1003), "Snake");
+        setText(run.control(1005), "com.nuv.Snake");
+        setText(run.control(1007), "10");
+        setText(run.control(c.id), c.value);
+        PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1024, BN_CLICKED), 0);
+        box = nextDialog(run);
+        ASSERT_NE(box, nullptr) << c.value;
+        EXPECT_EQ(boxText(box).rfind(c.message, 0), 0u) << boxText(box);
+        if (c.id == 1003 && *c.value) saveShot(box, "app_advanced_folder_refused");
+        closeAndWait(box);
+        settle(run.window());
+        EXPECT_EQ(currentScreen(), 7) << c.value;
+        HWND focused = nullptr;
+        onWindowThread(run, [&focused] { focused = GetFocus(); });
+        EXPECT_EQ(focused, run.control(c.id)) << c.value;
+        EXPECT_EQ(gProject.app.text(ProjectApp::packageName), "com.nuv.3DSnake")
+            << "nothing stored";
+    }
+
+    // In the user's language.
+    switchLanguage(run, "FR");
+    setText(run.control(1003), "Snake");
+    setText(run.control(1005), "com.nuv.3DSnake");
+    setText(run.control(1007), "10");
+    saveShot(run.window(), "app_advanced_settings_french");
+    PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1024, BN_CLICKED), 0);
+    box = nextDialog(run);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box).rfind("Chaque partie du nom du package \"com.nuv.3DSnake\" doit "
+                                 "commencer par une lettre de A \xE0 Z",
+                                 0),
+              0u)
+        << boxText(box);
+    saveShot(box, "app_advanced_package_refused_french");
+    closeAndWait(box);
+    switchLanguage(run, "EN");
+
+    setText(run.control(1005), "com.nuv.app3DSnake");
+    command(run.window(), 1024);
+    EXPECT_EQ(currentScreen(), 8);
+    EXPECT_EQ(gProject.app.text(ProjectApp::packageName), "com.nuv.app3DSnake");
+}
+
+// The builder takes at most 9 digits; letters pasted into the field are
+// refused as typed ones are.
+TEST_F(DetailsScreens, VersionCodeFieldTakesNineDigitsAndNoPastedLetters) {
+    gProject.app.setText(ProjectApp::versionCode, "10");
+    prepared = gProject;
+    ProgramRun run(inst);
+    showAdvanced(run);
+    HWND edit = run.control(1007);
+    EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 9);
+    setText(edit, "12");
+    setText(edit, "12ab"); // as a paste leaves it
+    settle(run.window());
+    EXPECT_EQ(textOf(edit), "12");
+    setText(edit, "123456789");
+    settle(run.window());
+    EXPECT_EQ(textOf(edit), "123456789");
 }
 
 TEST_F(DetailsScreens, HardwareAccelerationWarnsOnTickOnly) {
@@ -576,6 +730,16 @@ TEST_F(DetailsScreens, CredentialsDialogRefusesBadPasswordsWithAMessage) {
             Sleep(10);
         EXPECT_TRUE(IsWindow(dialog)) << c.message;
     }
+    // The length limit in the user's language.
+    switchLanguage(run, "FR");
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND box = nextDialog(run, dialog, 5000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box),
+              "Les mots de passe de certificat peuvent compter au plus 31 caract\xE8res");
+    saveShot(box, "certificate_password_too_long_french");
+    closeAndWait(box);
+    switchLanguage(run, "EN");
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     for (int i = 0; i < 500 && IsWindow(dialog); ++i)
         Sleep(10);
@@ -627,6 +791,7 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     HWND identity = nextDialog(run);
     ASSERT_NE(identity, nullptr);
     setText(GetDlgItem(identity, 1008), "  Ann Lee ");
+    setText(GetDlgItem(identity, 1009), "Acme, Inc.");
     pressAndWait(identity, IDOK);
     HWND done = nextDialog(run);
     ASSERT_NE(done, nullptr);
@@ -639,6 +804,11 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     EXPECT_EQ(ComboBox_GetCurSel(list), 1);
     EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), keystore);
     EXPECT_EQ(keystoreIdentity().texts[0], "Ann Lee"); // kept for the run
+    EXPECT_EQ(keystoreIdentity().texts[1], "Acme, Inc.");
+    // The organisation with its comma is one value of the certificate's owner.
+    const std::string listing = runCaptured(
+        CommandLine("keytool -list -v -storepass Secret_42 -keystore ").quoted(keystore), "");
+    EXPECT_NE(listing.find("O=\"Acme, Inc.\""), std::string::npos) << listing;
     EXPECT_EQ(wintest::envValue(kKeytoolPasswordVariable), "");
     EXPECT_FALSE(wintest::fileExists(inst.appData.path() + "TansyAPK\\tmpkeystore.jks"));
 
@@ -662,7 +832,7 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     pressAndWait(credentials, IDOK);
     // keytool runs with no dialog shown; the flow has ended when its copy of
     // the keystore is gone (it is removed on every path).
-    const std::string copy = inst.appData.path() + "TansyAPK\tmpkeystore.jks";
+    const std::string copy = inst.appData.path() + "TansyAPK\\tmpkeystore.jks";
     for (int i = 0; i < 50 && !wintest::fileExists(copy); ++i)
         Sleep(100);
     for (int i = 0; i < 600 && wintest::fileExists(copy); ++i)
@@ -686,6 +856,129 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
+}
+
+void chooseCertificateEntry(ProgramRun& run, int entry) {
+    HWND list = run.control(1013);
+    ComboBox_SetCurSel(list, entry);
+    PostMessageW(run.window(), WM_COMMAND, MAKEWPARAM(1013, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(list));
+}
+
+void enterCredentials(HWND credentials, const char* alias, const char* password) {
+    setText(GetDlgItem(credentials, 1008), alias);
+    setText(GetDlgItem(credentials, 1009), password);
+    setText(GetDlgItem(credentials, 1010), password);
+    pressAndWait(credentials, IDOK);
+}
+
+// keytool prints a warning about the JKS format on every success since Java
+// 9: a JKS keystore, the most common one users bring, must still open.
+TEST_F(DetailsScreens, AJksKeystoreOpensWithTheRightPasswordDespiteKeytoolsWarning) {
+    if (installationTools().empty()) GTEST_SKIP() << "no assembled installation with keytool";
+    const std::string keystore = home.path() + "old.jks";
+    const CommandRun made = runCommand(
+        CommandLine("keytool -genkeypair -keyalg RSA -storetype JKS -alias me -storepass Secret_42 "
+                    "-keypass Secret_42 -dname CN=x -validity 100 -keystore ")
+            .quoted(keystore),
+        "");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_NE(made.output.find("JKS keystore uses a proprietary format"), std::string::npos)
+        << "keytool warns: " << made.output;
+    prepared = gProject;
+    ProgramRun run(inst);
+    showAdvanced(run);
+
+    fileAnswers = {keystore};
+    chooseCertificateEntry(run, 1);
+    HWND credentials = nextDialog(run);
+    ASSERT_NE(credentials, nullptr);
+    enterCredentials(credentials, "me", "Wrong_42");
+    credentials = nextDialog(run);
+    ASSERT_NE(credentials, nullptr);
+    EXPECT_EQ(textOf(GetDlgItem(credentials, 1004)),
+              "The Alias and/or Password provided are incorrect for this certificate, try again:");
+    enterCredentials(credentials, "me", "Secret_42");
+    const std::string copy = inst.appData.path() + "TansyAPK\\tmpkeystore.jks";
+    for (int i = 0; i < 600 && wintest::fileExists(copy); ++i)
+        Sleep(100);
+    settle(run.window());
+    EXPECT_EQ(nextDialog(run, nullptr, 2000), nullptr) << "no retry, no message";
+    EXPECT_EQ(ComboBox_GetCurSel(run.control(1013)), 1);
+    EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), keystore);
+}
+
+// A test the command runner refused (here an output file it cannot remove)
+// never ran: it says why instead of taking any password as right.
+TEST_F(DetailsScreens, AKeystoreTestThatDidNotRunSaysWhyAndChoosesNothing) {
+    const std::string settingsFolder = inst.appData.path() + "TansyAPK\\";
+    CreateDirectoryA((settingsFolder + "dump.txt").c_str(), nullptr);
+    writeFile(settingsFolder + "dump.txt\\keep", "x");
+    writeFile(home.path() + "exists.jks", "x");
+    prepared = gProject;
+    ProgramRun run(inst);
+    showAdvanced(run);
+    for (const char* code : {"EN", "DE"}) {
+        switchLanguage(run, code);
+        fileAnswers = {home.path() + "exists.jks"};
+        chooseCertificateEntry(run, 1);
+        HWND credentials = nextDialog(run);
+        ASSERT_NE(credentials, nullptr);
+        enterCredentials(credentials, "me", "Any_1");
+        HWND box = nextDialog(run);
+        ASSERT_NE(box, nullptr);
+        const std::string text = boxText(box);
+        if (std::string(code) == "EN") {
+            EXPECT_NE(text.find("The certificate could not be tested:"), std::string::npos) << text;
+            EXPECT_NE(text.find("A file left by an earlier run cannot be removed: " +
+                                settingsFolder + "dump.txt"),
+                      std::string::npos)
+                << text;
+            saveShot(box, "certificate_test_not_run");
+        } else {
+            EXPECT_NE(text.find("Das Zertifikat konnte nicht gepr\xFC"
+                                "ft werden:"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find(settingsFolder + "dump.txt"), std::string::npos) << text;
+            saveShot(box, "certificate_test_not_run_german");
+        }
+        closeAndWait(box);
+        settle(run.window());
+        EXPECT_EQ(nextDialog(run, nullptr, 500), nullptr) << "no credentials again";
+        EXPECT_EQ(ComboBox_GetCurSel(run.control(1013)), 0);
+        EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), "");
+    }
+    switchLanguage(run, "EN");
+}
+
+// A read-only keystore cannot be replaced: the user is told so, and nothing
+// is created or chosen.
+TEST_F(DetailsScreens, AKeystoreThatCannotBeReplacedIsNamed) {
+    const std::string old = home.path() + "locked.jks";
+    writeFile(old, "old keystore");
+    ASSERT_TRUE(SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_READONLY));
+    prepared = gProject;
+    ProgramRun run(inst);
+    showAdvanced(run);
+    fileAnswers = {old};
+    chooseCertificateEntry(run, 2);
+    HWND question = nextDialog(run);
+    ASSERT_NE(question, nullptr);
+    pressAndWait(question, kFirstButtonId); // Yes
+    HWND box = nextDialog(run);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box), "This file cannot be replaced: it is read-only or in use by another "
+                            "program. Choose another name, or make the file writable first: " +
+                                old);
+    saveShot(box, "certificate_not_replaced");
+    closeAndWait(box);
+    settle(run.window());
+    EXPECT_EQ(nextDialog(run, nullptr, 500), nullptr) << "no credentials asked";
+    EXPECT_EQ(ComboBox_GetCurSel(run.control(1013)), 0);
+    EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), "");
+    EXPECT_EQ(readFile(old), "old keystore");
+    SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 } // namespace

@@ -77,6 +77,46 @@ TEST(RunCaptured, AStaleOutputFileIsNeverRead) {
     EXPECT_EQ(dir.entryCount(), 0u);
 }
 
+// A caller that must tell a command that failed, or never ran, from one that
+// printed nothing gets the runner's reason and the exit status.
+TEST(RunCommand, SaysWhetherItRanWhyNotAndHowItEnded) {
+    ScratchFolder dir;
+    std::filesystem::create_directory(dir / "100%");
+    std::filesystem::create_directory(dir / "stale");
+    std::filesystem::create_directory(dir / "stale/dump.txt");
+    std::ofstream(dir / "stale/dump.txt/keep") << "x";
+    std::filesystem::create_directory(dir / "noscript");
+    std::filesystem::create_directory(dir / "noscript/temp.bat");
+    std::ofstream(dir / "noscript/temp.bat/keep") << "x";
+    struct Case {
+        CommandLine command;
+        std::string folder;
+        RunRefusal refusal;
+        int exitCode;
+        const char* output; // what the output holds
+    } cases[] = {
+        {CommandLine("echo ok"), dir.path(), RunRefusal::kNone, 0, "ok"},
+        {CommandLine("grep x no-such-file"), dir.path(), RunRefusal::kNone, 2, "no-such-file"},
+        {CommandLine("true"), dir.path(), RunRefusal::kNone, 0, ""},
+        {CommandLine("false"), dir.path(), RunRefusal::kNone, 1, ""},
+        {CommandLine("echo ").quoted("50%"), dir.path(), RunRefusal::kUnsafeValue, -1, ""},
+        {CommandLine("echo x"), dir / "100%", RunRefusal::kUnsafeFolder, -1, ""},
+        {CommandLine("echo x"), dir / "stale", RunRefusal::kStaleOutput, -1, ""},
+        {CommandLine("echo x"), dir / "noscript", RunRefusal::kScriptNotWritten, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandRun r = runCommand(c.command, c.folder);
+        EXPECT_EQ(r.refusal, c.refusal) << c.command.text() << " in " << c.folder;
+        EXPECT_EQ(r.ran(), c.refusal == RunRefusal::kNone) << c.command.text();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.command.text();
+        if (*c.output)
+            EXPECT_NE(r.output.find(c.output), std::string::npos) << c.command.text();
+        else
+            EXPECT_EQ(r.output, "") << c.command.text();
+    }
+    EXPECT_EQ(runCommand(CommandLine("true"), dir / "sub//").folder, dir / "sub/");
+}
+
 TEST(Run, RunsWithoutCapturing) {
     ScratchFolder dir;
     run("echo made > made.txt", dir.path());

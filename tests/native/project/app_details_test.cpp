@@ -69,12 +69,92 @@ TEST(DetailsNext, NeverOverwritesAFilledField) {
     EXPECT_EQ(p.console.text(ProjectConsole::inputPrompt), "Type:");
 }
 
-TEST(DetailsNext, AnEmptyNameGivesEmptyPlainNames) {
+// Mended: an empty name once gave an empty app folder, which the build refused.
+TEST(DetailsNext, AnEmptyNameGivesUsablePlainNames) {
     Project p = named("", "1");
     fillDerivedDefaults(p);
     EXPECT_EQ(p.app.text(ProjectApp::versionCode), "0001");
-    EXPECT_EQ(p.app.text(ProjectApp::appFolder), "");
+    EXPECT_EQ(p.app.text(ProjectApp::appFolder), "AppD41D8CD9");
+    EXPECT_EQ(p.app.text(ProjectApp::packageName), "com.nuv.AppD41D8CD9");
     EXPECT_EQ(p.console.text(ProjectConsole::consoleTitle), " Program Output");
+}
+
+// Whatever name and version the user types, the defaults pass the builder's
+// rules: common names once gave a build that always failed.
+TEST(DetailsNext, TheDefaultsAlwaysPassTheBuildersRules) {
+    const char* names[] = {"My Game", "2048", "3D Snake", "!!!",     "\xC6sop", "\xF8\xF7 \xB5",
+                           "",        "   ",  "CON",      "nul.txt", "a.b"};
+    const char* versions[] = {"1.0", "", "0", "1234567890", "1.2.3.4.5.6.7.8.9.10", ".5"};
+    for (const char* name : names) {
+        for (const char* version : versions) {
+            Project p = named(name, version);
+            fillDerivedDefaults(p);
+            const IdentityProblem problem = identityProblem(p.app.text(ProjectApp::appFolder),
+                                                            p.app.text(ProjectApp::packageName),
+                                                            p.app.text(ProjectApp::versionCode));
+            EXPECT_EQ(problem.field, IdentityField::kNone)
+                << "\"" << name << "\" " << version << ": label " << problem.label << " for "
+                << problem.value;
+        }
+    }
+}
+
+TEST(DetailsNext, TheFirstRefusedFieldNamesItsLabelAndValue) {
+    using F = IdentityField;
+    struct Case {
+        const char* folder;
+        const char* package;
+        const char* code;
+        F field;
+        int label;
+    } cases[] = {
+        {"MyGame", "com.nuv.MyGame", "10", F::kNone, 0},
+        {"", "", "", F::kAppFolder, kLabelAppFolderEmpty},
+        {"..\\X", "com.nuv.MyGame", "10", F::kAppFolder, kLabelAppFolderNotPlain},
+        {"CON", "com.nuv.MyGame", "10", F::kAppFolder, kLabelAppFolderNotPlain},
+        {"MyGame", "", "10", F::kPackageName, kLabelPackageEmpty},
+        {"MyGame", "MyGame", "10", F::kPackageName, kLabelPackageOnePart},
+        {"MyGame", "com..x", "10", F::kPackageName, kLabelPackageEmptyPart},
+        {"MyGame", "com.nuv.2048", "10", F::kPackageName, kLabelPackagePartStart},
+        {"MyGame", "com.nuv.My Game", "10", F::kPackageName, kLabelPackageBadCharacter},
+        {"MyGame", "com.nuv.MyGame", "", F::kVersionCode, kLabelVersionCode},
+        {"MyGame", "com.nuv.MyGame", "1234567890", F::kVersionCode, kLabelVersionCode},
+        {"MyGame", "com.nuv.MyGame", "app.vcode", F::kVersionCode, kLabelVersionCode},
+    };
+    for (const Case& c : cases) {
+        const IdentityProblem p = identityProblem(c.folder, c.package, c.code);
+        EXPECT_EQ(p.field, c.field) << c.folder << " " << c.package << " " << c.code;
+        EXPECT_EQ(p.label, c.label) << c.folder << " " << c.package << " " << c.code;
+        const char* value = c.field == F::kAppFolder     ? c.folder
+                            : c.field == F::kPackageName ? c.package
+                            : c.field == F::kVersionCode ? c.code
+                                                         : "";
+        EXPECT_EQ(p.value, value);
+    }
+}
+
+// Digits only, pasted text included; the field's own placeholder stays until
+// changed.
+TEST(VersionCodeFilter, KeepsDigitsOnly) {
+    struct Case {
+        const char* last;
+        const char* typed;
+        const char* kept;
+        bool beep;
+    } cases[] = {
+        {"10", "102", "102", false},
+        {"10", "10a", "10", true},
+        {"10", "abc", "10", true},
+        {"10", "", "", false},
+        {"app.vcode", "app.vcode", "app.vcode", false},
+        {"app.vcode", "7", "7", false},
+        {"7", "1 2", "7", true},
+    };
+    for (const Case& c : cases) {
+        const VersionFilterResult r = filterVersionCodeText(c.last, c.typed);
+        EXPECT_EQ(r.text, c.kept) << c.typed;
+        EXPECT_EQ(r.rejected, c.beep) << c.typed;
+    }
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 // real apkweld run through the command runner.
 #include "project/build_run.h"
 
+#include "app/language.h"
 #include "app/messages.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "project/names.h"
+#include "project/settings_choices.h"
 #include "project/project_file.h"
 #include "device/command_runner.h"
 #include "scratch_home.h"
@@ -50,7 +54,10 @@ TEST(BuildRunOutput, CommandLines) {
     EXPECT_EQ(apkweldCommand("C:\\Users\\Jo\\Tansy\\My Game.xml").text(),
               "apkweld \"C:\\Users\\Jo\\Tansy\\My Game.xml\"");
     EXPECT_FALSE(apkweldCommand("C:\\100%\\x.xml").isSafe());
-    EXPECT_EQ(verboseBuildParameters("C:\\Tansy\\Game.xml"), "/K apkweld -v \"C:\\Tansy\\Game.xml\"");
+    // The console stays open for the user: the password is cleared in it
+    // once apkweld has ended.
+    EXPECT_EQ(verboseBuildParameters("C:\\Tansy\\Game.xml"),
+              "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set \"APKWELD_KEYSTORE_PASSWORD=\"");
     EXPECT_EQ(buildDebugPattern("C:\\Temp", "20260412140559"), "C:\\Temp\\202604121405??.*");
 }
 
@@ -63,8 +70,9 @@ TEST(BuildRunOutput, VerboseRebuild) {
         std::string script, interpreter, parameters, error;
     } cases[] = {
         {"C:\\Windows\\system32\\cmd.exe", "C:\\Tansy\\Game.xml", "C:\\Windows\\system32\\cmd.exe",
-         "/K apkweld -v \"C:\\Tansy\\Game.xml\"", ""},
-        {"", "C:\\Tansy\\Game.xml", "cmd.exe", "/K apkweld -v \"C:\\Tansy\\Game.xml\"", ""},
+         "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set \"APKWELD_KEYSTORE_PASSWORD=\"", ""},
+        {"", "C:\\Tansy\\Game.xml", "cmd.exe",
+         "/K apkweld -v \"C:\\Tansy\\Game.xml\" & set \"APKWELD_KEYSTORE_PASSWORD=\"", ""},
         {"cmd.exe", "C:\\100%\\Game.xml", "", "",
          "The path of the build script holds a character that cannot be passed to apkweld (%, a "
          "double quote or a line break): C:\\100%\\Game.xml"},
@@ -184,6 +192,112 @@ TEST(BuildRunSteps, SelectionListsFollowTheFilesTheScriptNames) {
     EXPECT_EQ(again.lists.items, std::vector<std::string>{"nuv-basic/source/lib.bas"});
 }
 
+// Lists the resource screen made hold the old paths after a move; the copy-to-
+// storage dialog would write them back into projectFiles, and the next build
+// would miss the files.
+TEST(BuildRunSteps, SelectionListsOfTheResourceScreenFollowTheMovedFiles) {
+    ScratchHome home;
+    Recorder r;
+    Project p = sampleProject();
+    p.projectFiles =
+        std::vector<std::string>{"0nuv-basic/data/", "0nuv-basic/data/img/",
+                                 "1nuv-basic/data/img/a.png", "0nuv-basic/source/lib.bas"};
+    r.lists.items = {
+        "nuv-basic/",           "nuv-basic/data/",          "nuv-basic/data/img/",
+        "nuv-basic/data/b.png", "nuv-basic/data/img/a.png", "nuv-basic/source/lib.bas"};
+    r.lists.checked = {0, -1, -1, 0, -1, -1};
+    r.lists.copyFlags = {0, 0, 0, 0, 1, 0};
+    r.output = "banner\nSnake.apk correctly produced";
+    runBuildSteps(p, r.seams(home));
+    EXPECT_EQ(r.lists.items,
+              (std::vector<std::string>{"nuv-basic/", "Snake/data/", "Snake/data/img/",
+                                        "nuv-basic/data/b.png", "Snake/data/img/a.png",
+                                        "nuv-basic/source/lib.bas"}));
+    // What the copy-to-storage dialog's OK makes of them.
+    SelectionListsView view{r.lists.items, r.lists.checked, r.lists.copyFlags};
+    EXPECT_EQ(applyCopyChoice(view, copyEntries(view)), *p.projectFiles);
+    // Folder elements are made at their new place, not moved.
+    EXPECT_EQ(r.moves, std::vector<std::string>{home.path() + "nuv-basic\\data\\img\\a.png -> " +
+                                                home.path() + "Snake\\data\\img\\a.png"});
+}
+
+// A file that could not be moved (locked, or an older copy that cannot be
+// replaced) stops the build with its name: an app built now would miss it
+// or take the stale copy.
+TEST(BuildRunSteps, AResourceThatCannotBeMovedStopsTheBuildNamingIt) {
+    ScratchHome home;
+    Recorder r;
+    BuildRunSeams seams = r.seams(home);
+    seams.moveFile = [&](const std::string& from, const std::string& to) {
+        r.moves.push_back(from + " -> " + to);
+        return from.find("b.png") == std::string::npos;
+    };
+    Project p = sampleProject();
+    p.projectFiles = std::vector<std::string>{"1nuv-basic/data/a.png", "0nuv-basic/data/b.png",
+                                              "0nuv-basic/data/c.png"};
+    r.output = "banner\nSnake.apk correctly produced";
+    runBuildSteps(p, seams);
+    EXPECT_EQ(r.moves.size(), 3u) << "the others still move";
+    EXPECT_EQ(*p.projectFiles,
+              (std::vector<std::string>{"1Snake/data/a.png", "0nuv-basic/data/b.png",
+                                        "0Snake/data/c.png"}));
+    EXPECT_TRUE(r.commands.empty()) << "apkweld does not run";
+    EXPECT_EQ(buildErrorText, "A resource file could not be moved into the app's folder, so the "
+                              "build did not start. Close the program that uses the file, then "
+                              "build again: " +
+                                  home.path() + "nuv-basic\\data\\b.png");
+    // The project file names every file where it is now.
+    Project loaded;
+    ASSERT_TRUE(loadProject(loaded, home.path("Snake.nuv")));
+    EXPECT_EQ(*loaded.projectFiles, *p.projectFiles);
+    EXPECT_FALSE(home.exists("Snake.xml"));
+    EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
+}
+
+// The system's move replaces an older copy that a stale build left at the
+// destination, and takes a file already moved by an earlier build as moved.
+TEST(BuildRunSteps, TheSystemMoveReplacesAnOlderCopy) {
+    ScratchHome home;
+    home.write("nuv-basic/data/a.png", "new");
+    home.write("Snake/data/a.png", "old");
+    const BuildRunSeams s = systemBuildSeams();
+    EXPECT_TRUE(s.moveFile(home.path("nuv-basic/data/a.png"), home.path("Snake/data/a.png")));
+    EXPECT_EQ(home.read("Snake/data/a.png"), "new");
+    EXPECT_TRUE(s.moveFile(home.path("nuv-basic/data/a.png"), home.path("Snake/data/a.png")));
+    EXPECT_FALSE(
+        s.moveFile(home.path("nuv-basic/data/none.png"), home.path("Snake/data/none.png")));
+}
+
+// The build's own messages come in the user's language, taken from the result
+// screen's labels when the build starts; the tool's output alone is converted
+// from the console's code page.
+TEST(BuildRunSteps, TheBuildsOwnMessagesAreInTheUsersLanguage) {
+    std::string french;
+    ASSERT_TRUE(files::readWholeFile(TANSY_SOURCE_DIR "/resources/lang/fr.xml", french));
+    const BuildMessages m = buildMessagesIn(screenTextIn(utf8ToAnsi(french), 8));
+    EXPECT_EQ(m.withoutApk, "apkweld s'est termin\xE9 sans produire l'APK :");
+    EXPECT_EQ(
+        m.noThread,
+        "La g\xE9n\xE9ration n'a pas pu d\xE9marrer : aucun thread n'a pu \xEAtre cr\xE9\xE9.");
+    EXPECT_EQ(buildErrorFromOutput("banner\nStep failed: x\n", m),
+              "apkweld s'est termin\xE9 sans produire l'APK :\rbanner\nStep failed: x\n");
+    EXPECT_EQ(buildErrorFromOutput("", m), m.printedNothing);
+    // A label the text lacks keeps its English default.
+    EXPECT_EQ(buildMessagesIn("").moveFailed, BuildMessages().moveFailed);
+
+    ScratchHome home;
+    Recorder r;
+    BuildRunSeams seams = r.seams(home);
+    seams.messages = m;
+    Project p = sampleProject();
+    p.app.setText(ProjectApp::appFolder, "..");
+    runBuildSteps(p, seams);
+    EXPECT_EQ(buildErrorText.rfind("Le dossier de l'app doit \xEAtre un simple nom de dossier", 0),
+              0u)
+        << buildErrorText;
+    EXPECT_NE(buildErrorText.find(": \"..\""), std::string::npos) << buildErrorText;
+}
+
 // The app folder is typed by the user or read from a project file, and the
 // build moves files below it: anything but one plain folder name stops the
 // build with a message naming it, before any file moves or is written.
@@ -207,9 +321,9 @@ TEST(BuildRunSteps, AnAppFolderThatIsNotAPlainNameStopsTheBuild) {
         EXPECT_EQ(home.read("nuv-basic/data/a.png"), "picture") << folder;
         EXPECT_EQ(*p.projectFiles, std::vector<std::string>{"1nuv-basic/data/a.png"}) << folder;
         EXPECT_EQ(buildErrorText,
-                  std::string("The app folder must be one plain folder name (no \\ / : * ? \" < > "
-                              "|, not . or .., not a device name such as CON); change it in the "
-                              "advanced settings: \"") +
+                  std::string("The app folder must be one plain folder name (no \\ / : * ? \" | or "
+                              "angle brackets, not . or .., not a device name such as CON); "
+                              "change it in the advanced settings: \"") +
                       folder + "\"")
             << folder;
         EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace tansy {
 namespace {
@@ -49,8 +50,35 @@ TEST(Identity, SamplesFillOnlyEmptyTextsAndEmptiedFieldsKeepTheirValue) {
     EXPECT_EQ(id.texts[3], "Palo Alto");
     EXPECT_EQ(distinguishedName(id),
               "CN=Ann Lee, OU=R&D, O=Sample Company Inc., L=Palo Alto, S=Vaud, C=CH");
-    id.texts[0] = "Ann \"The\" Lee";
-    EXPECT_EQ(distinguishedName(id).substr(0, 15), "CN=Ann The Lee,");
+}
+
+// Whatever the user types stays one value of the name, and passes the
+// command line: the specials of a distinguished name are escaped, and what
+// the command interpreter or the console's code page would change goes as
+// hexadecimal UTF-8 bytes, which keytool decodes.
+TEST(Identity, DistinguishedNameValuesAreEscaped) {
+    struct Case {
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"Acme, Inc.", "Acme\\, Inc."},
+        {"R+D=1;2", "R\\+D\\=1\\;2"},
+        {"<x> #1", "\\<x\\> \\#1"},
+        {"Ann \"The\" Lee", "Ann \\22The\\22 Lee"},
+        {"100%", "100\\25"},
+        {"back\\slash\\", "back\\5Cslash\\5C"},
+        {"Z\xFCrich", "Z\\C3\\BCrich"},
+        {"R&D (x) ^!", "R&D (x) ^!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(distinguishedNameValue(c.text), c.value) << c.text;
+    KeystoreIdentity id;
+    fillIdentitySamples(id);
+    id.texts[1] = "Acme, Inc.";
+    id.texts[5] = "C\"H\\";
+    EXPECT_EQ(distinguishedName(id), "CN=Sample Name, OU=Purchasing, O=Acme\\, Inc., L=Palo Alto, "
+                                     "S=California, C=C\\22H\\5C");
+    EXPECT_TRUE(keystoreCreateCommand("k.jks", "me", id).isSafe());
 }
 
 TEST(KeytoolCommands, PasswordsComeFromTheEnvironment) {
@@ -67,15 +95,14 @@ TEST(KeytoolCommands, PasswordsComeFromTheEnvironment) {
               "-validity 10000 -dname \"CN=Sample Name, OU=Purchasing, O=Sample Company Inc., "
               "L=Palo Alto, S=California, C=CH\"");
     EXPECT_TRUE(create.isSafe());
-    id.texts[3] = "100%";
-    EXPECT_FALSE(keystoreCreateCommand("k.jks", "me", id).isSafe());
+    EXPECT_FALSE(keystoreCreateCommand("100%.jks", "me", id).isSafe());
 }
 
 // Seams that record what the certificate code does, without keytool.
 struct Recorder {
     std::vector<std::string> events;
     std::string password;
-    std::string output;
+    CommandRun result;
     bool copyWorks = true;
     bool fileAppears = false;
     KeytoolSeams seams() {
@@ -85,17 +112,22 @@ struct Recorder {
             events.push_back("copy " + from + " " + to);
             return copyWorks;
         };
-        s.deleteFile = [this](const std::string& path) { events.push_back("delete " + path); };
+        s.deleteFile = [this](const std::string& path) {
+            events.push_back("delete " + path);
+            return true;
+        };
         s.fileExists = [this](const std::string&) { return fileAppears; };
         s.setPassword = [this](const std::string& v) {
             password = v;
             events.push_back(v.empty() ? "clear" : "set");
         };
-        s.runCaptured = [this](const CommandLine& c, const std::string& folder) {
+        s.run = [this](const CommandLine& c, const std::string& folder) {
             events.push_back("run in " + folder + " with " + password);
             EXPECT_EQ(c.text().find(password), std::string::npos);
             EXPECT_EQ(batchFileText(c.text(), folder, true).find(password), std::string::npos);
-            return output;
+            CommandRun r = result;
+            r.folder = folder;
+            return r;
         };
         return s;
     }
@@ -110,23 +142,60 @@ Project keystoreProject() {
     return p;
 }
 
-TEST(KeystoreTest, TheCopyIsRemovedAndThePasswordClearedOnEveryPath) {
+CommandRun ranWith(int exitCode, const char* output) {
+    CommandRun r;
+    r.exitCode = exitCode;
+    r.output = output;
+    return r;
+}
+
+CommandRun refused(RunRefusal why) {
+    CommandRun r;
+    r.refusal = why;
+    return r;
+}
+
+// keytool's exit status decides, not its silence: since Java 9 it warns on
+// every JKS keystore it opens. A run that never happened is no answer.
+TEST(KeystoreTest, TheVerdictComesFromHowKeytoolEndedAndTheCopyIsAlwaysRemoved) {
+    using V = KeystoreVerdict;
     struct Case {
         const char* name;
         bool copyWorks;
-        const char* output;
-        bool opened;
+        CommandRun run;
+        V verdict;
         size_t events;
     } cases[] = {
-        {"right password", true, "", true, 6},
-        {"wrong password", true, "keytool error: wrong password", false, 6},
-        {"copy failed", false, "", false, 3},
+        {"right password", true, ranWith(0, ""), V::kOpened, 6},
+        {"right password, JKS warning", true,
+         ranWith(0, "\r\nWarning:\r\nThe JKS keystore uses a proprietary format. It is "
+                    "recommended to migrate to PKCS12 which is an industry standard format using "
+                    "\"keytool -importkeystore -srckeystore tmpkeystore.jks -destkeystore "
+                    "tmpkeystore.jks -deststoretype pkcs12\"."),
+         V::kOpened, 6},
+        {"wrong password", true,
+         ranWith(1, "keytool error: java.io.IOException: Keystore was tampered with, or "
+                    "password was incorrect"),
+         V::kWrongCredentials, 6},
+        {"wrong password, translated keytool", true,
+         ranWith(1, "Keytool-Fehler: java.io.IOException: Keystore wurde manipuliert"),
+         V::kWrongCredentials, 6},
+        {"no keytool", true,
+         ranWith(9009, "'keytool' is not recognized as an internal or external command,"),
+         V::kToolFailed, 6},
+        {"output file in the way", true, refused(RunRefusal::kStaleOutput), V::kNotRun, 6},
+        {"alias with %", true, refused(RunRefusal::kUnsafeValue), V::kNotRun, 6},
+        {"copy failed", false, ranWith(0, ""), V::kCopyFailed, 3},
     };
     for (const Case& c : cases) {
         Recorder r;
         r.copyWorks = c.copyWorks;
-        r.output = c.output;
-        EXPECT_EQ(testKeystore(keystoreProject(), r.seams()), c.opened) << c.name;
+        r.result = c.run;
+        const KeystoreTest test = testKeystore(keystoreProject(), r.seams());
+        EXPECT_EQ(test.verdict, c.verdict) << c.name;
+        EXPECT_EQ(test.refusal, c.verdict == V::kNotRun ? c.run.refusal : RunRefusal::kNone)
+            << c.name;
+        EXPECT_EQ(test.folder, "C:\\set\\") << c.name;
         ASSERT_EQ(r.events.size(), c.events) << c.name;
         EXPECT_EQ(r.events.front(), "delete C:\\set\\tmpkeystore.jks") << c.name;
         EXPECT_EQ(r.events.back(), "delete C:\\set\\tmpkeystore.jks") << c.name;
@@ -139,28 +208,73 @@ TEST(KeystoreTest, TheCopyIsRemovedAndThePasswordClearedOnEveryPath) {
     }
 }
 
-TEST(KeystoreCreation, RunsInTheFileFolderAndJudgesByTheFile) {
-    for (bool appears : {true, false}) {
+// A file that exists after a failed keytool run is an old one that could not
+// be replaced, not a new keystore; a run that did not happen says why.
+TEST(KeystoreCreation, RunsInTheFileFolderAndNeedsKeytoolsSuccessAndTheFile) {
+    struct Case {
+        const char* name;
+        CommandRun run;
+        bool fileThere;
+        bool created;
+    } cases[] = {
+        {"made", ranWith(0, ""), true, true},
+        {"keytool failed, old file left", ranWith(1, "keytool error: alias <me> already exists"),
+         true, false},
+        {"keytool failed", ranWith(1, "keytool error"), false, false},
+        {"nothing ran", refused(RunRefusal::kNotInConsolePage), false, false},
+        {"nothing ran, old file left", refused(RunRefusal::kStaleOutput), true, false},
+    };
+    for (const Case& c : cases) {
         Recorder r;
-        r.fileAppears = appears;
-        r.output = appears ? "" : "keytool error";
+        r.fileAppears = c.fileThere;
+        r.result = c.run;
         const KeystoreCreation made = createKeystore("D:\\my keys\\My Game.jks", keystoreProject(),
                                                      KeystoreIdentity{}, r.seams());
-        EXPECT_EQ(made.created, appears);
-        EXPECT_EQ(made.output, r.output);
-        EXPECT_EQ(r.events, (std::vector<std::string>{"set", "run in D:\\my keys\\ with Secret_42",
-                                                      "clear"}));
+        EXPECT_EQ(made.created, c.created) << c.name;
+        EXPECT_EQ(made.refusal, c.run.refusal) << c.name;
+        EXPECT_EQ(made.output, c.run.output) << c.name;
+        EXPECT_EQ(made.folder, "D:\\my keys\\") << c.name;
+        EXPECT_EQ(r.events,
+                  (std::vector<std::string>{"set", "run in D:\\my keys\\ with Secret_42", "clear"}))
+            << c.name;
     }
 }
 
-TEST(KeystoreCreation, AnIdentityThatCannotBePassedRunsNothingAndSaysWhy) {
-    Recorder r;
+TEST(KeystoreCreation, AFileNameThatCannotBePassedRunsNothingAndSaysWhy) {
     KeystoreIdentity id;
-    id.texts[0] = "50% off";
-    const KeystoreCreation made = createKeystore("D:\\k.jks", keystoreProject(), id, r.seams());
+    fillIdentitySamples(id);
+    KeytoolSeams s;
+    s.setPassword = [](const std::string&) {};
+    s.fileExists = [](const std::string&) { return false; };
+    s.run = [](const CommandLine& c, const std::string& folder) { return runCommand(c, folder); };
+    const KeystoreCreation made = createKeystore("/nowhere/50% off.jks", keystoreProject(), id, s);
     EXPECT_FALSE(made.created);
-    EXPECT_NE(made.output.find("cannot be passed"), std::string::npos);
-    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(made.refusal, RunRefusal::kUnsafeValue);
+}
+
+TEST(KeytoolRefusal, EveryReasonHasALabelThatNamesTheFolderOrTheFileInTheWay) {
+    const RunRefusal reasons[] = {
+        RunRefusal::kUnsafeValue, RunRefusal::kUnsafeFolder,     RunRefusal::kNotInConsolePage,
+        RunRefusal::kStaleOutput, RunRefusal::kScriptNotWritten, RunRefusal::kNotStarted,
+        RunRefusal::kFolderBusy,
+    };
+    std::set<int> labels;
+    for (RunRefusal r : reasons) {
+        const int label = keytoolRefusalLabel(r);
+        EXPECT_GE(label, 89);
+        EXPECT_LE(label, 95);
+        labels.insert(label);
+    }
+    EXPECT_EQ(labels.size(), 7u);
+    EXPECT_EQ(keytoolRefusalLabel(RunRefusal::kNone), 0);
+    EXPECT_EQ(keytoolRefusalText("in the way: XXX", RunRefusal::kStaleOutput, "C:\\set\\"),
+              "in the way: C:\\set\\dump.txt");
+    EXPECT_EQ(keytoolRefusalText("folder XXX", RunRefusal::kUnsafeFolder, "C:\\100%\\"),
+              "folder C:\\100%\\");
+}
+
+TEST(Credentials, ThePasswordLengthMessageNamesTheLimit) {
+    EXPECT_EQ(passwordTooLongText("at most XXX characters"), "at most 31 characters");
 }
 
 // The real keytool of the machine, through the native runner.
@@ -179,6 +293,7 @@ class RealKeytool : public ::testing::Test {
         s.deleteFile = [](const std::string& path) {
             std::error_code ec;
             std::filesystem::remove(path, ec);
+            return !std::filesystem::exists(path, ec);
         };
         s.fileExists = [](const std::string& path) { return std::filesystem::exists(path); };
         s.setPassword = [](const std::string& v) {
@@ -187,10 +302,33 @@ class RealKeytool : public ::testing::Test {
             else
                 ::setenv(kKeytoolPasswordVariable, v.c_str(), 1);
         };
-        s.runCaptured = [](const CommandLine& c, const std::string& folder) {
-            return tansy::runCaptured(c, folder);
+        s.run = [](const CommandLine& c, const std::string& folder) {
+            return tansy::runCommand(c, folder);
         };
         return s;
+    }
+    // A keystore of the given type made by keytool itself, as a user brings it.
+    std::string keystoreOfType(const std::string& type) {
+        const std::string path = keys_ / ("made." + type);
+        const std::string command = "keytool -genkeypair -keyalg RSA -keysize 2048 -storetype " +
+                                    type + " -keystore '" + path +
+                                    "' -alias me -storepass Secret_42 -keypass Secret_42 "
+                                    "-dname CN=x -validity 100 >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    }
+    // The owner line of the keystore's certificate, as keytool lists it.
+    std::string ownerOf(const std::string& path) {
+        const std::string command =
+            "keytool -list -v -keystore '" + path + "' -storepass Secret_42 2>/dev/null";
+        std::string text;
+        if (FILE* f = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, f))
+                if (std::string(buffer).rfind("Owner: ", 0) == 0) text = buffer;
+            ::pclose(f);
+        }
+        return text;
     }
     testing::ScratchFolder settings_;
     testing::ScratchFolder keys_;
@@ -207,16 +345,17 @@ TEST_F(RealKeytool, CreatesAKeystoreNamedWithSpacesAndOpensItOnlyWithTheRightPas
     ASSERT_TRUE(made.created) << made.output;
     EXPECT_EQ(std::getenv(kKeytoolPasswordVariable), nullptr);
 
+    using V = KeystoreVerdict;
     p.app.setText(ProjectApp::keystorePath, path);
-    EXPECT_TRUE(testKeystore(p, seams()));
+    EXPECT_EQ(testKeystore(p, seams()).verdict, V::kOpened);
     p.app.setText(ProjectApp::keystorePassword, "Wrong_42");
-    EXPECT_FALSE(testKeystore(p, seams()));
+    EXPECT_EQ(testKeystore(p, seams()).verdict, V::kWrongCredentials);
     p.app.setText(ProjectApp::keystorePassword, "Secret_42");
     p.app.setText(ProjectApp::keyAlias, "other");
-    EXPECT_FALSE(testKeystore(p, seams()));
+    EXPECT_EQ(testKeystore(p, seams()).verdict, V::kWrongCredentials);
     // The keystore itself still holds its alias; the copies are gone.
     p.app.setText(ProjectApp::keyAlias, "my key");
-    EXPECT_TRUE(testKeystore(p, seams()));
+    EXPECT_EQ(testKeystore(p, seams()).verdict, V::kOpened);
     EXPECT_FALSE(settings_.has(kTemporaryKeystoreName));
     // No file the runner wrote holds the password.
     for (const auto& e : std::filesystem::directory_iterator(settings_.path())) {
@@ -224,6 +363,50 @@ TEST_F(RealKeytool, CreatesAKeystoreNamedWithSpacesAndOpensItOnlyWithTheRightPas
         std::string text((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(text.find("Secret_42"), std::string::npos) << e.path();
     }
+}
+
+// A JKS keystore makes keytool warn about its format on every success: the
+// test must still see the right password open it.
+TEST_F(RealKeytool, KeystoresOfBothFormatsOpenWithTheRightPasswordOnly) {
+    using V = KeystoreVerdict;
+    for (const char* type : {"JKS", "PKCS12"}) {
+        Project p = keystoreProject();
+        p.app.setText(ProjectApp::keystorePath, keystoreOfType(type));
+        const KeystoreTest right = testKeystore(p, seams());
+        EXPECT_EQ(right.verdict, V::kOpened) << type << ": " << right.output;
+        p.app.setText(ProjectApp::keystorePassword, "Wrong_42");
+        EXPECT_EQ(testKeystore(p, seams()).verdict, V::kWrongCredentials) << type;
+        EXPECT_FALSE(settings_.has(kTemporaryKeystoreName)) << type;
+    }
+}
+
+// An output file that cannot be removed stops the runner: no password is
+// then taken as right, whatever it is.
+TEST_F(RealKeytool, ATestTheRunnerRefusedIsNoAnswer) {
+    Project p = keystoreProject();
+    p.app.setText(ProjectApp::keystorePath, keystoreOfType("PKCS12"));
+    p.app.setText(ProjectApp::keystorePassword, "Wrong_42");
+    std::filesystem::create_directory(settings_ / "dump.txt");
+    std::ofstream(settings_ / "dump.txt/keep") << "x";
+    const KeystoreTest test = testKeystore(p, seams());
+    EXPECT_EQ(test.verdict, KeystoreVerdict::kNotRun);
+    EXPECT_EQ(test.refusal, RunRefusal::kStaleOutput);
+    EXPECT_EQ(test.folder, settings_.path());
+}
+
+// Any text of the identity dialog reaches the certificate as typed.
+TEST_F(RealKeytool, IdentityTextsWithTheSpecialsOfANameReachTheCertificate) {
+    KeystoreIdentity id;
+    id.texts = {"Ann \"The\" Lee 100%", "Acme, Inc.", "R+D=1; <x> #2",
+                "back\\slash",          "Z\xFCrich",  "CH"};
+    const std::string path = keys_ / "owner.jks";
+    const KeystoreCreation made = createKeystore(path, keystoreProject(), id, seams());
+    ASSERT_TRUE(made.created) << made.output;
+    const std::string owner = ownerOf(path);
+    for (const char* part :
+         {"CN=\"Ann \\\"The\\\" Lee 100%\"", "O=\"Acme, Inc.\"", "OU=\"R+D=1; <x> #2\"",
+          "L=\"back\\\\slash\"", "ST=Z\xC3\xBCrich", "C=CH"})
+        EXPECT_NE(owner.find(part), std::string::npos) << part << " in " << owner;
 }
 
 } // namespace

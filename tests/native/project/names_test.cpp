@@ -46,6 +46,8 @@ Project projectNamed(const char* appName) {
     return p;
 }
 
+// A base name is never empty and a package part never starts with a digit:
+// the builder refuses both (mended; the names once were "" and com.nuv.3DMaze).
 TEST(ProjectNames, BaseAndPackageNamesComeFromTheAppName) {
     struct Case {
         const char* appName;
@@ -57,11 +59,17 @@ TEST(ProjectNames, BaseAndPackageNamesComeFromTheAppName) {
          "code_2",
          "CafeUnicode2", "com.nuv.CafeUnicode2"},
         {"\xC6sop", "AEsop", "com.nuv.AEsop"},
-        {"3D Maze", "3DMaze", "com.nuv.3DMaze"},
+        {"3D Maze", "3DMaze", "com.nuv.app3DMaze"},
+        {"2048", "2048", "com.nuv.app2048"},
+        {"Con", "AppCon", "com.nuv.AppCon"},
+        {"Com 1", "AppCom1", "com.nuv.AppCom1"},
+        {"Console", "Console", "com.nuv.Console"},
         {"  spaced out  ", "spacedout", "com.nuv.spacedout"},
-        {"?!-- ...", "", "com.nuv."},
-        {"\xF8\xF7", "", "com.nuv."},
-        {"", "", "com.nuv."},
+        // No Latin letter or digit: "App" and the start of the name's MD5.
+        {"?!-- ...", "AppE0AD74B3", "com.nuv.AppE0AD74B3"},
+        {"!!!", "App6DD07555", "com.nuv.App6DD07555"},
+        {"\xF8\xF7", "App9DE55FA4", "com.nuv.App9DE55FA4"},
+        {"", "AppD41D8CD9", "com.nuv.AppD41D8CD9"},
     };
     for (const Case& c : cases) {
         const Project p = projectNamed(c.appName);
@@ -75,8 +83,17 @@ TEST(DefaultVersionCode, DropsDotsAndPadsToFourDigits) {
         const char* versionName;
         const char* code;
     } cases[] = {
-        {"0.1", "0001"}, {"1.2.3", "0123"}, {"12.34.5", "12345"}, {"", "0000"},
-        {"1.0", "0010"}, {"...", "0000"},   {"2016", "2016"},
+        {"0.1", "0001"},
+        {"1.2.3", "0123"},
+        {"12.34.5", "12345"},
+        {"", "0000"},
+        {"1.0", "0010"},
+        {"...", "0000"},
+        {"2016", "2016"},
+        // The builder takes at most 9 digits: the first 9 are kept.
+        {"123456789", "123456789"},
+        {"1234567890", "123456789"},
+        {"1.2.3.4.5.6.7.8.9.10", "123456789"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(defaultVersionCode(c.versionName), c.code) << c.versionName;
@@ -99,6 +116,41 @@ TEST(PlainFolderName, OneFolderNameThatWindowsKeeps) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isPlainFolderName(c.name), c.plain) << c.name;
+}
+
+// The builder checks with these very functions; the wizard checks before it
+// builds.
+TEST(PackageName, TheBuildersRules) {
+    using P = PackageNameProblem;
+    struct Case {
+        const char* name;
+        P problem;
+    } cases[] = {
+        {"com.nuv.MyGame", P::kNone},
+        {"a.b", P::kNone},
+        {"com.nuv.app2048", P::kNone},
+        {"org.x_y.Z9", P::kNone},
+        {"", P::kEmpty},
+        {"MyGame", P::kOnePart},
+        {"com..nuv", P::kEmptyPart},
+        {".com.nuv", P::kEmptyPart},
+        {"com.nuv.", P::kEmptyPart},
+        {"com.nuv.2048", P::kPartStart},
+        {"com._x", P::kPartStart},
+        {"com.nuv.My Game", P::kBadCharacter},
+        {"com.nuv.My-Game", P::kBadCharacter},
+        {"com.nuv.Caf\xE9", P::kBadCharacter},
+        {"com.2a.b c", P::kPartStart}, // the first fault in the name is told
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(packageNameProblem(c.name), c.problem) << c.name;
+}
+
+TEST(VersionCode, OneToNineDigits) {
+    for (const char* good : {"1", "0010", "123456789"})
+        EXPECT_TRUE(isValidVersionCode(good)) << good;
+    for (const char* bad : {"", "1234567890", "12a", "1.0", " 1", "-1", "app.vcode"})
+        EXPECT_FALSE(isValidVersionCode(bad)) << bad;
 }
 
 TEST(BoolText, AnyNonZeroFlagIsTrue) {
