@@ -34,8 +34,13 @@ void clear(int left, int top, int right, int bottom) {
 }
 
 void start(Animation animation, UINT_PTR timer, UINT period) {
-    stopAnimationTimer();
     AnimationState& a = animationState();
+    const bool marqueeStops = a.running == Animation::Marquee && animation != Animation::Marquee;
+    stopAnimationTimer();
+    // A name that another animation stops in mid-swing goes back to its
+    // place, as when the mouse leaves its tile.
+    if (marqueeStops && currentScreen() == kScreenProjects)
+        onProjectsCommand(1001 + a.marqueeTile, 1423);
     a.running = animation;
     a.activeTimer = timer;
     SetTimer(mainWindow(), timer, period, nullptr);

@@ -7,6 +7,7 @@
 
 #include "app/animations_win.h"
 #include "app/main_window_win.h"
+#include "app/messages.h"
 #include "app/menus_win.h"
 #include "app/settings.h"
 #include "platform/shell_seam_win.h"
@@ -477,6 +478,28 @@ TEST_F(ProjectsScreen, LongNameSwingsWhileHoveredAndComesBackOnLeave) {
     // Hovering a name that fits starts nothing.
     hover(shortTile);
     EXPECT_EQ(animationState().activeTimer, 0u);
+}
+
+// A worker's gears, started while the projects screen shows (a build left
+// running on another screen), stop the marquee: the name goes back too.
+TEST_F(ProjectsScreen, AStrayGearsStartPutsTheSwingingNameBack) {
+    writeProject(home, "long", "A rather long application name", 1);
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(kProjects, kLastControl));
+    HWND w = run.window();
+    HWND tile = run.control(1002);
+    std::vector<COLORREF> start = nameStrip(tile);
+    SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(tile),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    onGui(w, [] { KillTimer(mainWindow(), kTimerMarquee); });
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(w, WM_TIMER, kTimerMarquee, 0);
+    ASSERT_NE(nameStrip(tile), start);
+
+    SendMessageW(w, MsgBusyStarted, 0, 0);
+    EXPECT_EQ(animationState().activeTimer, 0u);
+    EXPECT_EQ(nameStrip(tile), start);
+    EXPECT_EQ(currentScreen(), kProjects);
 }
 
 // A solid red PNG of size x size.
