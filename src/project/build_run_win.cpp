@@ -102,6 +102,7 @@ unsigned __stdcall buildThread(void* handed) {
         if (message == MsgBuildDone) {
             job.errorText = buildErrorText;
             job.debugFolder = buildDebugFolder;
+            job.toolStarted = buildToolStarted;
             const std::vector<std::string> after =
                 project.projectFiles.value_or(std::vector<std::string>());
             for (size_t i = 0; i < before.size() && i < after.size(); ++i)
