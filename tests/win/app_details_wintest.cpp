@@ -662,7 +662,7 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     pressAndWait(credentials, IDOK);
     // keytool runs with no dialog shown; the flow has ended when its copy of
     // the keystore is gone (it is removed on every path).
-    const std::string copy = inst.appData.path() + "TansyAPK\tmpkeystore.jks";
+    const std::string copy = inst.appData.path() + "TansyAPK\\tmpkeystore.jks";
     for (int i = 0; i < 50 && !wintest::fileExists(copy); ++i)
         Sleep(100);
     for (int i = 0; i < 600 && wintest::fileExists(copy); ++i)
