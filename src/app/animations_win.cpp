@@ -34,8 +34,13 @@ void clear(int left, int top, int right, int bottom) {
 }
 
 void start(Animation animation, UINT_PTR timer, UINT period) {
-    stopAnimationTimer();
     AnimationState& a = animationState();
+    const bool marqueeStops = a.running == Animation::Marquee && animation != Animation::Marquee;
+    stopAnimationTimer();
+    // A name that another animation stops in mid-swing goes back to its
+    // place, as when the mouse leaves its tile.
+    if (marqueeStops && currentScreen() == kScreenProjects)
+        onProjectsCommand(1001 + a.marqueeTile, 1423);
     a.running = animation;
     a.activeTimer = timer;
     SetTimer(mainWindow(), timer, period, nullptr);
@@ -129,7 +134,7 @@ void usbTransferFrame() {
     printStream(kStreamLeft);
     if (a.animText.empty()) {
         stopAnimationTimer();
-        if (currentScreen() == kScreenConnection) showSelectionScreen();
+        if (a.selectionAfterDrain && currentScreen() == kScreenConnection) showSelectionScreen();
     }
 }
 
@@ -216,12 +221,14 @@ void startUsbTransfer() {
     AnimationState& a = animationState();
     a.animPhase = 1;
     a.animText.clear();
+    a.selectionAfterDrain = false;
     start(Animation::UsbTransfer, kTimerTransfer, 10);
 }
 
-void drainUsbTransfer() {
+void drainUsbTransfer(AfterDrain after) {
     AnimationState& a = animationState();
     if (a.running != Animation::UsbTransfer) return;
+    a.selectionAfterDrain = after == AfterDrain::ShowSelection;
     while (streamWidth(" " + a.animText) <= kStreamWidth)
         a.animText.insert(0, 1, ' ');
     a.animPhase = 2;
@@ -232,6 +239,18 @@ void startWifiTransfer() {
     a.waveStep = 0;
     if (a.animPhase != 1 && a.animPhase != -1) a.animPhase = 1;
     start(Animation::WifiTransfer, kTimerTransfer, 80);
+}
+
+void clearWifiArea() {
+    if (!picture()) return;
+    clear(kWifiArea.left, kWifiArea.top, kWifiArea.right, kWifiArea.bottom);
+    redrawPicture(picture());
+}
+
+void drawPlugAtRest() {
+    if (!picture()) return;
+    draw("USB_C1", animationState().animPos, kPlugTop, 49, 49);
+    redrawPicture(picture());
 }
 
 void startInstalling() {

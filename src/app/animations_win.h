@@ -40,6 +40,9 @@ struct AnimationState {
     int animResult = 0;
     int waveStep = 0; // WiFi transfer: the wave shown, 1 to 7
     std::string animText;
+    // Whether the drained USB transfer leads on to the selection screen: only
+    // a finished analysis does, never a failure.
+    bool selectionAfterDrain = false;
     int hoveredTile = 0;
     int marqueeTile = 0;
 };
@@ -55,7 +58,14 @@ void startUsbTransfer();
 void startWifiTransfer();
 void startInstalling();
 // The USB transfer's second phase: no new digits, the stream drains left.
-void drainUsbTransfer();
+// Once it is empty the timer stops and, with AfterDrain::ShowSelection and on
+// the connection screen, the selection screen is shown.
+enum class AfterDrain { Stop, ShowSelection };
+void drainUsbTransfer(AfterDrain after);
+// The clean-up after a failed device search: the WiFi symbol's area cleared
+// to white, or the USB plug drawn at rest where it stands (animPos).
+void clearWifiArea();
+void drawPlugAtRest();
 void stopAnimationTimer();
 
 // A WM_TIMER of the main window.

@@ -15,6 +15,7 @@
 #include "ui/picture_win.h"
 #include "platform/wide_text_win.h"
 
+#include <memory>
 #include <utility>
 
 namespace tansy {
@@ -25,9 +26,10 @@ constexpr int kLanguageButtonX = 608;
 constexpr int kLanguageButtonY = 8;
 constexpr int kLanguageButtonSize = 24;
 
-// What belongs to one life of the window. A window created again from
-// within a running one (after the about screen) gets a life of its own, and
-// the outer one is put back when it ends.
+// What belongs to one life of the window. Leaving the about screen begins a
+// new life while the old window is still on screen; the old one, with its
+// controls, fonts and bitmap, ends as soon as the new one is up, so that
+// round trips through the about screen leave nothing behind.
 struct WindowLife {
     HWND window = nullptr;
     MainFonts fonts;
@@ -36,7 +38,8 @@ struct WindowLife {
     int width = kMainClientWidth;
     int height = kMainClientHeight;
 };
-WindowLife* gLife = nullptr;
+std::unique_ptr<WindowLife> gLife;    // the window shown
+std::unique_ptr<WindowLife> gRetired; // the window it replaced, until that one is gone
 
 HFONT makeFont(int points, int weight, bool italic, bool underline) {
     HDC screen = GetDC(nullptr);
@@ -119,6 +122,7 @@ void showScreenAfterSplash() {
 
 INT_PTR onInitDialog(HWND window) {
     mainState().window = window;
+    gLife->window = window;
     SetWindowTextW(window, toWide(gLife->caption).c_str());
     setIcon(window);
     sizeAndCentre(window, gLife->width, gLife->height);
@@ -206,8 +210,27 @@ INT_PTR onDropFiles(HDROP drop) {
     return TRUE;
 }
 
+// Destroys the window of a life and what it owned. The window shown takes
+// the shared state with it: workers then find no window to report to.
+void endLife(HWND window) {
+    if (gRetired && gRetired->window == window) {
+        std::unique_ptr<WindowLife> life = std::move(gRetired);
+        DestroyWindow(window);
+        destroyFonts(life->fonts);
+        if (life->languageBitmap) DeleteObject(life->languageBitmap);
+        return;
+    }
+    if (!gLife || gLife->window != window) return;
+    std::unique_ptr<WindowLife> life = std::move(gLife);
+    DestroyWindow(window);
+    mainState().window = nullptr;
+    mainState().fonts = MainFonts();
+    destroyFonts(life->fonts);
+    if (life->languageBitmap) DeleteObject(life->languageBitmap);
+}
+
 INT_PTR onEnd(HWND window) {
-    EndDialog(window, 0);
+    endLife(window);
     return TRUE;
 }
 
@@ -230,7 +253,36 @@ INT_PTR onOtherMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return onWizardMessage(message, wParam, lParam, result) ? result : FALSE;
 }
 
+bool isWorkerReport(UINT message) {
+    return (message >= MsgBusyStarted && message <= MsgCopyingFiles) ||
+           (message >= MsgInstallStarted && message <= MsgSelectionChanged);
+}
+
+// The window a re-creation replaced, between the new one's start and its
+// own end: it is white while it goes, and hands the reports that were
+// already on their way to it to the window shown now.
+INT_PTR onRetiredMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+    case MsgCloseWindow:
+        return onEnd(window);
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+    case MsgDeviceFoundSync:
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, 1);
+        return TRUE;
+    default:
+        if (!isWorkerReport(message)) return FALSE;
+        if (HWND shown = mainState().window) PostMessageW(shown, message, wParam, lParam);
+        return TRUE;
+    }
+}
+
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_INITDIALOG && window != mainState().window)
+        return onRetiredMessage(window, message, wParam, lParam);
     // The about screen's coloured tabs and rich labels see their messages first.
     INT_PTR handled = 0;
     if (mainState().currentScreen == kScreenAbout &&
@@ -282,6 +334,45 @@ struct alignas(4) MainTemplate {
     WORD menu = 0, windowClass = 0, title = 0;
 };
 
+std::unique_ptr<WindowLife> newLife(const std::string& caption, int width, int height) {
+    auto life = std::make_unique<WindowLife>();
+    life->caption = caption;
+    life->width = width;
+    life->height = height;
+    life->fonts = makeFonts(settings().fontSizeOffset);
+    return life;
+}
+
+// Creates and shows the window of gLife (its initialisation builds the first
+// screen); false when it could not be created.
+bool openWindow() {
+    mainState().fonts = gLife->fonts;
+    MainTemplate tpl{};
+    tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
+    tpl.header.cx = 100;
+    tpl.header.cy = 100;
+    HWND window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &tpl.header, nullptr,
+                                             mainWindowProc, 0);
+    if (!window) return false;
+    ShowWindow(window, SW_SHOWNORMAL);
+    return true;
+}
+
+// The one message loop of the program's windows, until the last has ended.
+void runWindows() {
+    MSG msg;
+    while (gLife) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) break;
+        if (!IsDialogMessageW(gLife->window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (gRetired) endLife(gRetired->window);
+    if (gLife) endLife(gLife->window);
+}
+
 } // namespace
 
 MainWindowState& mainState() {
@@ -319,16 +410,8 @@ void rebuildMainFonts() {
 }
 
 void createMainWindow(const std::string& caption, int width, int height) {
-    MainWindowState& s = mainState();
-    WindowLife life;
-    life.caption = caption;
-    life.width = width;
-    life.height = height;
-    life.fonts = makeFonts(settings().fontSizeOffset);
-    WindowLife* outer = std::exchange(gLife, &life);
-    HWND outerWindow = s.window;
-    MainFonts outerFonts = std::exchange(s.fonts, life.fonts);
-    registerMarkupColour("titleBlue", 80, 80, 120);
+    // Windows made again share the colour with the first one.
+    if (markupColours().find("titleBlue") < 0) registerMarkupColour("titleBlue", 80, 80, 120);
     setMessageTarget({
         // A worker that outlives its window finds no window and reports to nobody.
         [](unsigned message, intptr_t param) {
@@ -340,31 +423,42 @@ void createMainWindow(const std::string& caption, int width, int height) {
             return w ? SendMessageW(w, message, static_cast<WPARAM>(param), 0) : 0;
         },
     });
-
-    MainTemplate tpl{};
-    tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
-    tpl.header.cx = 100;
-    tpl.header.cy = 100;
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &tpl.header, nullptr, mainWindowProc, 0);
-
-    destroyFonts(life.fonts);
-    if (life.languageBitmap) DeleteObject(life.languageBitmap);
-    gLife = outer;
-    s.window = outerWindow;
-    s.fonts = outerFonts;
+    gLife = newLife(caption, width, height);
+    if (!openWindow()) {
+        destroyFonts(gLife->fonts);
+        gLife.reset();
+        mainState().fonts = MainFonts();
+        return;
+    }
+    runWindows();
 }
 
 void recreateMainWindow() {
     MainWindowState& s = mainState();
     HWND old = s.window;
+    if (!gLife || !old) return;
     RECT r{};
-    if (old && GetWindowRect(old, &r)) {
+    if (GetWindowRect(old, &r)) {
         s.rememberedPosition = POINT{r.left, r.top};
         s.hasRememberedPosition = true;
     }
-    if (old) PostMessageW(old, MsgCloseWindow, 0, 0);
+    // One replaced window at a time: an earlier one that has not gone yet goes now.
+    if (gRetired) endLife(gRetired->window);
     s.recreated = true;
-    createMainWindow(productCaption(settings().nuvVersion), kMainClientWidth, kMainClientHeight);
+    std::unique_ptr<WindowLife> previous = std::move(gLife);
+    gLife = newLife(productCaption(settings().nuvVersion), kMainClientWidth, kMainClientHeight);
+    if (!openWindow()) {
+        // No new window: the old one stays, on the projects screen.
+        destroyFonts(gLife->fonts);
+        gLife = std::move(previous);
+        s.window = old;
+        s.fonts = gLife->fonts;
+        showProjectsScreen();
+        return;
+    }
+    gRetired = std::move(previous);
+    ShowWindow(old, SW_HIDE);
+    PostMessageW(old, MsgCloseWindow, 0, 0);
 }
 
 } // namespace tansy

@@ -38,8 +38,9 @@ struct MainFonts {
     HFONT link = nullptr;    // underlined clickable texts
 };
 
-// Creates the window (hidden, white, the three fonts, the icon, "titleBlue"),
-// runs it modally and returns when it has ended; the fonts go with it.
+// Creates the window (hidden, white, the three fonts, the icon; "titleBlue"
+// the first time), runs it and the windows made again after the about
+// screen, and returns when the last one has ended; the fonts go with each.
 void createMainWindow(const std::string& caption, int width, int height);
 
 HWND mainWindow();
@@ -56,10 +57,11 @@ std::string& clickableIds();
 ProcessHandle& workerThread();
 // Set while the window is created again after the about screen.
 bool& mainWindowRecreated();
-// Leaving the about screen: the window ends and is made again at the same
-// place, directly on the projects screen with the language button; the splash
-// screen and the start-up checks do not run again. Called on the window's
-// thread; returns when the new window has ended.
+// Leaving the about screen: the window is made again at the same place,
+// directly on the projects screen with the language button; the splash
+// screen and the start-up checks do not run again. Once the new window is up
+// the old one is hidden, and it ends with everything it owned when the
+// message loop gets to it. Called on the window's thread; returns at once.
 void recreateMainWindow();
 
 // The prologue of every screen builder: the screen's number, the previous

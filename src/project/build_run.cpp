@@ -13,6 +13,7 @@ namespace tansy {
 
 std::string buildErrorText;
 std::string buildDebugFolder;
+bool buildToolStarted = false;
 
 namespace {
 
@@ -184,6 +185,7 @@ void runTool(const Project& project, const std::string& script, const BuildRunSe
         return;
     }
     seams.setKeystorePassword(keystorePasswordForBuild(project));
+    buildToolStarted = true;
     const std::string output = seams.runCaptured(apkweldCommand(script));
     seams.setKeystorePassword("");
     buildErrorText = buildErrorFromOutput(output, seams.messages);
@@ -217,6 +219,7 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
 
     buildErrorText.clear();
     buildDebugFolder.clear();
+    buildToolStarted = false;
     if (!folderProblem.empty()) {
         buildErrorText = cutToErrorLimit(folderProblem);
     } else {

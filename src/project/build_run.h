@@ -21,6 +21,10 @@ namespace tansy {
 extern std::string buildErrorText;
 // After a failed build the tool's working folder in TEMP, when found.
 extern std::string buildDebugFolder;
+// Whether the build got as far as starting apkweld on a script it had just
+// written; false when it stopped before (the app folder or the script's
+// path refused), so that no rebuild or tool folder belongs to it.
+extern bool buildToolStarted;
 
 inline constexpr std::string_view kBuildSuccessText = " correctly produced";
 inline constexpr size_t kBuildErrorTextLimit = 259;

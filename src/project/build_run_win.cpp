@@ -108,6 +108,7 @@ unsigned __stdcall buildThread(void* handed) {
         if (message == MsgBuildDone) {
             job.errorText = buildErrorText;
             job.debugFolder = buildDebugFolder;
+            job.toolStarted = buildToolStarted;
             job.moved = movedElements(before, project);
             job.finished = true;
         }

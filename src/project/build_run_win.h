@@ -16,6 +16,7 @@ struct BuildJob {
     std::atomic<bool> finished{false};
     std::string errorText;   // the build's buildErrorText: empty after a success
     std::string debugFolder; // the build's buildDebugFolder
+    bool toolStarted = false; // the build's buildToolStarted
     // Elements of projectFiles that the build moved into the app's folder
     // (before, after): the files are there now, whatever screen is shown.
     std::vector<std::pair<std::string, std::string>> moved;

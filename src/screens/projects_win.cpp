@@ -347,7 +347,14 @@ void deleteProject(int slot) {
     const ListedProject& p = gState.projects[static_cast<size_t>(slot - 1)];
     if (showMessageBox(mainWindow(), labelText(14), p.appName, MB_YESNO | MB_ICONWARNING) != 1)
         return;
-    DeleteFileA((settings().homeDirectory + p.file).c_str());
+    const std::string path = settings().homeDirectory + p.file;
+    // A read-only or locked file keeps its tile: the user is told which file
+    // stays. One that is gone already needs nothing more than the new grid.
+    if (!DeleteFileA(path.c_str()) && files::fileExists(path)) {
+        showMessageBox(mainWindow(), labelText(15) + "\r" + path, "Tansy APK",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     showProjectsScreen();
 }
 

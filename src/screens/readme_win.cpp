@@ -21,6 +21,11 @@ namespace {
 constexpr int kReadMeLabel = 1001;
 constexpr int kReadMeWidth = 627;
 constexpr int kReadMeHeight = 148;
+// The label at (2, 2), 607 x 144: 20 pixels narrower and 4 lower than the
+// client area, and kept so when the window's size changes.
+constexpr int kLabelMargin = 2;
+constexpr int kLabelWidthLess = 20;
+constexpr int kLabelHeightLess = 4;
 constexpr unsigned kReadMeStackSize = 1024 * 1024;
 
 // Everything the window needs, taken on the GUI thread before it starts: the
@@ -40,7 +45,8 @@ INT_PTR onInit(HWND window, const ReadMeWindow& readMe) {
     RECT r{0, 0, kReadMeWidth, kReadMeHeight};
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-    createRichLabel(window, kReadMeLabel, 2, 2, 607, 144);
+    createRichLabel(window, kReadMeLabel, kLabelMargin, kLabelMargin,
+                    kReadMeWidth - kLabelWidthLess, kReadMeHeight - kLabelHeightLess);
     SetWindowPos(window, nullptr, readMe.at.x, readMe.at.y, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER);
     prepareRichLabel(window, kReadMeLabel, readMe.markup);
@@ -54,8 +60,9 @@ INT_PTR CALLBACK readMeProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
     case WM_SIZE:
-        SetWindowPos(GetDlgItem(window, kReadMeLabel), nullptr, 0, 0, LOWORD(lParam) - 20,
-                     HIWORD(lParam) - 20, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(GetDlgItem(window, kReadMeLabel), nullptr, 0, 0,
+                     LOWORD(lParam) - kLabelWidthLess, HIWORD(lParam) - kLabelHeightLess,
+                     SWP_NOMOVE | SWP_NOZORDER);
         InvalidateRect(window, nullptr, TRUE);
         return TRUE;
     case WM_NOTIFY: {

@@ -51,6 +51,7 @@ struct ResultScreen {
     std::shared_ptr<BuildJob> job; // null in install mode
     std::string errorText;         // the build's message after a failure
     std::string debugFolder;
+    bool toolStarted = false;      // a failed build that got as far as apkweld
 };
 ResultScreen gScreen;
 // Builds started from this screen whose end has not been seen yet; they may
@@ -193,6 +194,7 @@ void onBuildDone() {
     if (gScreen.job) {
         gScreen.errorText = gScreen.job->errorText;
         gScreen.debugFolder = gScreen.job->debugFolder;
+        gScreen.toolStarted = gScreen.job->toolStarted;
     }
     if (gScreen.errorText.empty())
         showSuccess();
@@ -258,8 +260,18 @@ std::string boxLines(const std::string& text) {
     return replaceAll(replaceAll(text, "\r\n", "\r"), "\n", "\r");
 }
 
+// A build stopped before apkweld ran has no script of its own to run again
+// (an older one may lie there) and no tool folder: the user is told why.
+bool toldBuildNotStarted() {
+    if (gScreen.toolStarted) return false;
+    showMessageBox(mainWindow(), labelText(30) + "\r" + boxLines(gScreen.errorText), "Tansy APK",
+                   MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void openFolder() {
     if (gScreen.shown == kResultFailed) {
+        if (toldBuildNotStarted()) return;
         if (!gScreen.debugFolder.empty())
             shellOpen("explorer.exe", quotedFolder(gScreen.debugFolder));
         else
@@ -282,10 +294,11 @@ void onFirstAction() {
 }
 
 void onSecondAction() {
-    if (gScreen.shown == kResultFailed)
-        startVerboseBuild();
-    else
+    if (gScreen.shown == kResultFailed) {
+        if (!toldBuildNotStarted()) startVerboseBuild();
+    } else {
         installOver(kConnectionUsb);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@ namespace {
 
 constexpr COLORREF kLinkBlue = RGB(0, 0, 255);
 constexpr int kConnectionScreen = 3;
+constexpr int kPluggedX = 475;
 
 // Labels of the connection screen, whichever screen is shown.
 std::string connectionLabel(int n) {
@@ -97,7 +98,10 @@ void drawPluggedCable() {
     if (!picture) return;
     drawLine(picture, 145, 124, 476, 124, RGB(106, 127, 86));
     drawLine(picture, 145, 125, 476, 125, RGB(0, 13, 0));
-    drawOnScene("USB_C1", 475, 101, 49, 49);
+    drawOnScene("USB_C1", kPluggedX, 101, 49, 49);
+    // The plug rests here now: a later failure draws it at rest in this place
+    // instead of a second plug where the search animation left it.
+    animationState().animPos = kPluggedX;
 }
 
 //--- animations --------------------------------------------------------------
@@ -129,7 +133,7 @@ void startTransferAnimation(int connectionKind) {
 void endTransferAnimation(int connectionKind) {
     if (connectionKind == kConnectionUsb && animationState().running == Animation::UsbTransfer) {
         // The digits run out to the left, then the timer stops.
-        drainUsbTransfer();
+        drainUsbTransfer(AfterDrain::Stop);
         return;
     }
     stopAnimationTimer();
@@ -142,7 +146,7 @@ void endTransferAnimation(int connectionKind) {
 void endTransferThenShowSelection(int connectionKind) {
     if (connectionKind == kConnectionUsb && animationState().running == Animation::UsbTransfer) {
         // The drained stream shows the selection screen when it is empty.
-        drainUsbTransfer();
+        drainUsbTransfer(AfterDrain::ShowSelection);
         return;
     }
     endTransferAnimation(connectionKind);
@@ -151,6 +155,13 @@ void endTransferThenShowSelection(int connectionKind) {
 
 void stopAnimation() {
     stopAnimationTimer();
+}
+
+void cleanUpFailedSearch(int connectionKind) {
+    if (connectionKind == kConnectionWifi)
+        clearWifiArea();
+    else if (connectionKind == kConnectionUsb)
+        drawPlugAtRest();
 }
 
 } // namespace tansy

@@ -47,5 +47,9 @@ void endTransferAnimation(int connectionKind);
 // As endTransferAnimation, then the selection screen once it has ended.
 void endTransferThenShowSelection(int connectionKind);
 void stopAnimation();
+// After no device or no interpreter was found: over WiFi the symbol's area
+// is cleared, over USB the plug is drawn at rest where it stands, so that
+// nothing looks as if the search went on.
+void cleanUpFailedSearch(int connectionKind);
 
 } // namespace tansy

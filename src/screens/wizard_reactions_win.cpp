@@ -25,7 +25,11 @@ bool on(int screen) {
     return currentScreen() == screen;
 }
 
-void showFailure(int shownLabelId) {
+// The connection worker reports its failures with the parameter 0: the
+// picture is cleaned up as well, before the phone, so that a plug resting
+// at the phone goes under it as when it was plugged in.
+void showFailure(int shownLabelId, int param) {
+    if (param == 0) cleanUpFailedSearch(gProject.connectionKind);
     drawUnknownPhone();
     ShowWindow(control(1002), SW_HIDE);
     ShowWindow(control(shownLabelId), SW_SHOW);
@@ -110,13 +114,13 @@ bool onWizardMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result
     case MsgNoDevice:
         if (on(kScreenConnection)) {
             stopAnimation();
-            showFailure(1003);
+            showFailure(1003, param);
         }
         return true;
     case MsgNoInterpreter:
         if (on(kScreenConnection)) {
             endTransferAnimation(gProject.connectionKind);
-            showFailure(1004);
+            showFailure(1004, param);
         }
         return true;
     case MsgAnalysisDone:

@@ -65,7 +65,7 @@ const std::vector<ScreenIds>& expectedScreens() {
     static const std::vector<ScreenIds> screens = {
         {0, range(1, 8)},
         {1, {1, 2, 3, 4, 6, 11, 12}},
-        {2, concat({{1, 2}, range(6, 14)})},
+        {2, concat({{1, 2}, range(6, 15)})},
         {201, {1, 2, 3, 5}},
         {211, {1, 2, 3, 5}},
         {221, {1, 2, 3}},
@@ -74,7 +74,7 @@ const std::vector<ScreenIds>& expectedScreens() {
         {5, {1, 2, 12, 3, 4, 5}},
         {6, concat({{1, 2, 4}, range(6, 14)})},
         {7, concat({{1, 2, 4, 6, 8, 10, 12, 13, 14, 16, 29}, range(18, 27), range(30, 95)})},
-        {8, concat({range(2, 8), {10, 13, 14, 16, 17, 18, 20, 21, 22}, range(40, 48)})},
+        {8, concat({range(2, 8), {10, 13, 14, 16, 17, 18, 20, 21, 22, 30}, range(40, 48)})},
         {9, {2}},
     };
     return screens;
@@ -322,7 +322,7 @@ TEST_P(LanguageFiles, HoldEveryScreenAndLabelInTableOrder) {
         EXPECT_EQ(ids, expected[i].labels) << "labels of screen " << s.id;
         labels += s.labels.size();
     }
-    EXPECT_EQ(labels, 189u);
+    EXPECT_EQ(labels, 191u);
 }
 
 TEST_P(LanguageFiles, LabelsAreFoundByTheProgramsLookupAndAreClean) {

@@ -299,17 +299,25 @@ TEST_F(AboutScreen, ReadMeForEachConnectionKindSeveralAtOnce) {
     HWND w = run.window();
     struct Case {
         ConnectionKind kind;
+        const char* language;
         const wchar_t* title;
         const char* expected; // a part of the text
     };
     const Case cases[] = {
-        {kConnectionComputerFolder, L"Local program and resources", "\\nuv-basic\\source\\"},
-        {kConnectionWifi, L"WiFi connection", "You can download the TansyAPK WiFi app for Android at:"},
-        {kConnectionUsb, L"USB cable connection", "USB debugging"},
+        {kConnectionComputerFolder, "EN", L"Local program and resources",
+         "\\nuv-basic\\source\\"},
+        {kConnectionWifi, "EN", L"WiFi connection",
+         "You can download the TansyAPK WiFi app for Android at:"},
+        {kConnectionUsb, "EN", L"USB cable connection", "USB debugging"},
+        {kConnectionUsb, "FR", L"Connexion par c\u00e2ble USB", "Android Debug Bridge (adb)"},
     };
     std::vector<HWND> windows;
     for (const Case& c : cases) {
         onGui(w, [&] {
+            if (settings().languageCode != c.language) {
+                settings().languageCode = c.language;
+                relabelScreen();
+            }
             gProject.connectionKind = c.kind;
             showReadMe();
         });
@@ -325,6 +333,13 @@ TEST_F(AboutScreen, ReadMeForEachConnectionKindSeveralAtOnce) {
         GetClientRect(readMe, &client);
         EXPECT_EQ(client.right, 627);
         EXPECT_EQ(client.bottom, 148);
+        RECT box;
+        GetWindowRect(label, &box);
+        MapWindowPoints(nullptr, readMe, reinterpret_cast<POINT*>(&box), 2);
+        EXPECT_EQ(box.left, 2);
+        EXPECT_EQ(box.top, 2);
+        EXPECT_EQ(box.right - box.left, 607);
+        EXPECT_EQ(box.bottom - box.top, 144);
         RECT r;
         GetWindowRect(readMe, &r);
         RECT main;
@@ -342,11 +357,16 @@ TEST_F(AboutScreen, ReadMeForEachConnectionKindSeveralAtOnce) {
             ASSERT_EQ(links.size(), 1u);
             EXPECT_EQ(links[0], kCompanionStorePage);
         }
-        saveShot(readMe, "readme_kind" + std::to_string(c.kind));
+        saveShot(readMe, "readme_kind" + std::to_string(c.kind) +
+                             (std::string(c.language) == "EN" ? "" : "_" + std::string(c.language)));
         // The windows open from the same place: the next one must be found anew.
         SetWindowTextW(readMe, (std::wstring(c.title) + L" (seen)").c_str());
     }
-    onGui(w, [] { gProject.connectionKind = kConnectionComputerFolder; });
+    onGui(w, [] {
+        settings().languageCode = "EN";
+        relabelScreen();
+        gProject.connectionKind = kConnectionComputerFolder;
+    });
     // The main window ends with the read-me windows open, without a hang.
     PostMessageW(w, 2022 /* MsgCloseWindow */, 0, 0);
     EXPECT_TRUE(run.waitForEnd());

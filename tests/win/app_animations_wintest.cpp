@@ -170,9 +170,13 @@ TEST_F(Animations, UsbTransferFillsItsFieldFromTheRight) {
 TEST_F(Animations, UsbTransferDrainsLeftThenShowsTheSelection) {
     struct Case {
         int screen;
+        AfterDrain drain;
         int after; // the screen once the stream has run out
     };
-    const Case cases[] = {{3, 4}, {5, 5}};
+    // A failure drains the stream too, and stays on its screen.
+    const Case cases[] = {{3, AfterDrain::ShowSelection, 4},
+                          {5, AfterDrain::ShowSelection, 5},
+                          {3, AfterDrain::Stop, 3}};
     for (const Case& c : cases) {
         screenWithPicture(c.screen);
         startFrozen(startUsbTransfer);
@@ -183,7 +187,7 @@ TEST_F(Animations, UsbTransferDrainsLeftThenShowsTheSelection) {
         EXPECT_TRUE(blank(135, 101 - digits.cy, 515 - digits.cx, 101));
 
         // Padded on the left to the field's width, then one character less per tick.
-        onGui(w, [] { drainUsbTransfer(); });
+        onGui(w, [&] { drainUsbTransfer(c.drain); });
         std::string padded = animationState().animText;
         EXPECT_EQ(padded.find_first_not_of(' '), padded.size() - 10);
         EXPECT_GT(textSize(picture, " " + padded, mainFonts().regular).cx, 380);

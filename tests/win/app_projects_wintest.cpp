@@ -7,6 +7,7 @@
 
 #include "app/animations_win.h"
 #include "app/main_window_win.h"
+#include "app/messages.h"
 #include "app/menus_win.h"
 #include "app/settings.h"
 #include "platform/shell_seam_win.h"
@@ -313,6 +314,69 @@ TEST_F(ProjectsScreen, DeleteAnsweredNoKeepsTheFileAndYesRemovesIt) {
     EXPECT_TRUE(fileThere(home + "two.nuv"));
 }
 
+// A file that cannot be deleted (read-only, or held open by another
+// program) keeps its tile, and the user is told which file stays, in the
+// language shown.
+TEST_F(ProjectsScreen, ADeleteThatFailsNamesTheFileThatStays) {
+    struct Case {
+        const char* name;
+        bool readOnly; // otherwise held open without sharing its deletion
+        const char* language;
+        const char* text; // the start of the message
+    };
+    const Case cases[] = {
+        {"read_only", true, "EN", "This project could not be deleted."},
+        {"locked", false, "FR", "Impossible de supprimer ce projet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(inst.iniPath(), "[Config]\r\napk_folder=" + home + "\r\nlanguage_code=" +
+                                      c.language + "\r\n");
+        writeProject(home, "stuck", "Stuck", 1);
+        const std::string path = home + "stuck.nuv";
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.readOnly)
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+        else
+            held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        {
+            ProgramRun run(inst);
+            ASSERT_TRUE(run.waitForScreen(kProjects, kLastControl));
+            HWND w = run.window();
+            HWND tile = run.control(1002);
+            PostMessageW(w, WM_COMMAND, MAKEWPARAM(1019, 0), 0);
+            HWND question = waitForBox(run);
+            ASSERT_NE(question, nullptr);
+            SendMessageW(GetDlgItem(question, kFirstButtonId), BM_CLICK, 0, 0); // Yes
+            // The question closes, then the message about the file opens.
+            HWND box = nullptr;
+            const DWORD start = GetTickCount();
+            while (!box && GetTickCount() - start < 10000) {
+                HWND b = waitForBox(run);
+                if (b && b != question) box = b;
+                else Sleep(20);
+            }
+            ASSERT_NE(box, nullptr) << "no message about the file that stays";
+            EXPECT_EQ(textOf(box), "Tansy APK");
+            std::string text = textOf(GetDlgItem(box, kTextControlId));
+            EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+            EXPECT_NE(text.find(path), std::string::npos) << text;
+            saveShot(box, std::string("projects_delete_failed_") + c.name);
+            SendMessageW(GetDlgItem(box, kFirstButtonId), BM_CLICK, 0, 0);
+            for (int i = 0; i < 250 && IsWindow(box); ++i)
+                Sleep(20);
+            settle(w);
+            EXPECT_TRUE(fileThere(path));
+            EXPECT_EQ(projectTileCount(), 1);
+            EXPECT_EQ(run.control(1002), tile) << "the grid stays as it was";
+        }
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+    }
+}
+
 TEST_F(ProjectsScreen, ChangingTheHomeDirectoryWritesItAndShowsItsProjects) {
     std::string other = inst.appData.path() + "Other\\";
     CreateDirectoryA(other.c_str(), nullptr);
@@ -477,6 +541,28 @@ TEST_F(ProjectsScreen, LongNameSwingsWhileHoveredAndComesBackOnLeave) {
     // Hovering a name that fits starts nothing.
     hover(shortTile);
     EXPECT_EQ(animationState().activeTimer, 0u);
+}
+
+// A worker's gears, started while the projects screen shows (a build left
+// running on another screen), stop the marquee: the name goes back too.
+TEST_F(ProjectsScreen, AStrayGearsStartPutsTheSwingingNameBack) {
+    writeProject(home, "long", "A rather long application name", 1);
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(kProjects, kLastControl));
+    HWND w = run.window();
+    HWND tile = run.control(1002);
+    std::vector<COLORREF> start = nameStrip(tile);
+    SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(tile),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    onGui(w, [] { KillTimer(mainWindow(), kTimerMarquee); });
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(w, WM_TIMER, kTimerMarquee, 0);
+    ASSERT_NE(nameStrip(tile), start);
+
+    SendMessageW(w, MsgBusyStarted, 0, 0);
+    EXPECT_EQ(animationState().activeTimer, 0u);
+    EXPECT_EQ(nameStrip(tile), start);
+    EXPECT_EQ(currentScreen(), kProjects);
 }
 
 // A solid red PNG of size x size.

@@ -6,6 +6,7 @@
 #include "app/main_window_win.h"
 #include "app/messages.h"
 #include "app/startup_checks_win.h"
+#include "ui/markup.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@ namespace {
 // message of its own.
 const UINT kRecreateRequest = RegisterWindowMessageW(L"TansyTestRecreateMainWindow");
 HHOOK gHook = nullptr;
+// Set once recreateMainWindow has returned: the new window runs in the same
+// message loop, not in one nested inside the old window's.
+std::atomic<bool> gRecreateReturned{false};
 
 LRESULT CALLBACK recreateHook(int code, WPARAM removed, LPARAM lParam) {
     auto* msg = reinterpret_cast<MSG*>(lParam);
@@ -27,6 +31,7 @@ LRESULT CALLBACK recreateHook(int code, WPARAM removed, LPARAM lParam) {
         UnhookWindowsHookEx(gHook);
         gHook = nullptr;
         recreateMainWindow();
+        gRecreateReturned = true;
         return 0;
     }
     return CallNextHookEx(gHook, code, removed, lParam);
@@ -45,35 +50,44 @@ TEST(AppRecreate, NewWindowOpensOnTheProjectsScreenAtTheSamePlace) {
     {
         ProgramRun run(inst);
         ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
-        HWND first = run.window();
-        SetWindowPos(first, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        settle(first);
+        const size_t colours = markupColours().size();
+        ASSERT_GE(markupColours().find("titleBlue"), 16);
+        // Two round trips: each one leaves no window and no colour behind.
+        const POINT places[] = {{123, 77}, {140, 90}};
+        for (const POINT& at : places) {
+            HWND first = run.window();
+            SetWindowPos(first, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            settle(first);
 
-        gHook = SetWindowsHookExW(WH_GETMESSAGE, recreateHook, nullptr, run.guiThread());
-        ASSERT_NE(gHook, nullptr);
-        PostMessageW(first, kRecreateRequest, 0, 0);
+            gRecreateReturned = false;
+            gHook = SetWindowsHookExW(WH_GETMESSAGE, recreateHook, nullptr, run.guiThread());
+            ASSERT_NE(gHook, nullptr);
+            PostMessageW(first, kRecreateRequest, 0, 0);
 
-        DWORD start = GetTickCount();
-        while ((run.window() == first || !run.window()) && GetTickCount() - start < 10000)
-            Sleep(20);
-        HWND second = run.window();
-        ASSERT_NE(second, first);
-        ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
-        // The old window ends when the new one's loop handles the posted
-        // close, which may come after the messages the test sent.
-        start = GetTickCount();
-        while (IsWindowVisible(first) && GetTickCount() - start < 5000)
-            Sleep(20);
-        EXPECT_FALSE(IsWindowVisible(first)) << "the old window has ended";
-        RECT r;
-        GetWindowRect(second, &r);
-        EXPECT_EQ(r.left, 123);
-        EXPECT_EQ(r.top, 77);
-        EXPECT_EQ(textOf(second).rfind("Tansy APK v2016-07-27 based on NUV-BASIC! ", 0), 0u);
-        EXPECT_NE(run.control(kLanguageButtonId), nullptr);
-        EXPECT_EQ(checksRun.load(), 1) << "no second start-up check";
+            DWORD start = GetTickCount();
+            while ((run.window() == first || !run.window()) && GetTickCount() - start < 10000)
+                Sleep(20);
+            HWND second = run.window();
+            ASSERT_NE(second, first);
+            ASSERT_TRUE(run.waitForScreen(2, kLanguageButtonId));
+            EXPECT_TRUE(gRecreateReturned) << "the new window runs in the one message loop";
+            // The old window goes with its controls once the new one is up.
+            start = GetTickCount();
+            while (IsWindow(first) && GetTickCount() - start < 5000)
+                Sleep(20);
+            EXPECT_FALSE(IsWindow(first)) << "the old window has ended";
+            EXPECT_TRUE(IsWindowVisible(second));
+            RECT r;
+            GetWindowRect(second, &r);
+            EXPECT_EQ(r.left, at.x);
+            EXPECT_EQ(r.top, at.y);
+            EXPECT_EQ(textOf(second).rfind("Tansy APK v2016-07-27 based on NUV-BASIC! ", 0), 0u);
+            EXPECT_NE(run.control(kLanguageButtonId), nullptr);
+            EXPECT_EQ(checksRun.load(), 1) << "no second start-up check";
+            EXPECT_EQ(markupColours().size(), colours) << "titleBlue is registered once";
+        }
         // The program ends when the last window has ended.
-        PostMessageW(second, MsgCloseWindow, 0, 0);
+        PostMessageW(run.window(), MsgCloseWindow, 0, 0);
         EXPECT_TRUE(run.waitForEnd());
     }
     mainWindowRecreated() = false;

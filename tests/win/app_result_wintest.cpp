@@ -215,6 +215,53 @@ TEST_F(ResultScreen, AFailedBuildOffersTheMessageTheVerboseBuildAndTheScript) {
     EXPECT_EQ(currentScreen(), 6);
 }
 
+// A build that stops before the builder runs (here the app folder is
+// refused) writes no script: the verbose rebuild would run an older one and
+// the folder button would point at it. Both say why the build did not start.
+TEST_F(ResultScreen, ABuildStoppedBeforeTheBuilderSaysSoInsteadOfRebuilding) {
+    useBuilder(kSucceedingBuilder);
+    writeFile(home.path() + "Snake.xml", "<an older script/>");
+    prepared.app.setText(ProjectApp::appFolder, "..\\Snake");
+    ProgramRun run(inst);
+    openResult(run, kBuildWizard);
+    ASSERT_TRUE(waitForOutcome(run));
+    ASSERT_TRUE(visible(run.control(1005)));
+    const std::string reason = buildErrorText;
+    ASSERT_NE(reason.find("app folder"), std::string::npos) << reason;
+    EXPECT_EQ(readFile(home.path() + "Snake.xml"), "<an older script/>");
+
+    struct Case {
+        int button;
+        const char* language;
+        const char* start; // of the message, before its line with the reason
+    };
+    const Case cases[] = {
+        {1005, "EN", "The build did not start, so there is no apkweld run to repeat"},
+        {1006, "EN", "The build did not start, so there is no apkweld run to repeat"},
+        {1005, "FR", "La g\xE9n\xE9ration n'a pas d\xE9marr\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + " " + c.language);
+        onWindowThread(run, [&] {
+            settings().languageCode = c.language;
+            relabelScreen();
+        });
+        BoxSeen box = pressAndReadBox(
+            run, c.button,
+            c.button == 1005 ? std::string("result_not_started_") + c.language : std::string());
+        ASSERT_TRUE(box.shown);
+        EXPECT_EQ(box.title, "Tansy APK");
+        EXPECT_EQ(box.text.rfind(c.start, 0), 0u) << box.text;
+        EXPECT_NE(box.text.find("\r" + reason.substr(0, 40)), std::string::npos) << box.text;
+    }
+    EXPECT_TRUE(started.empty()) << "no verbose rebuild of an older script";
+    EXPECT_TRUE(opened.empty()) << "no folder opened on a script that is not this build's";
+    onWindowThread(run, [] {
+        settings().languageCode = "EN";
+        relabelScreen();
+    });
+}
+
 TEST_F(ResultScreen, TheBuildersWorkingFolderIsOpenedWhenFound) {
     useBuilder(kFailingBuilder);
     // The builder's folder is named after the minute the build starts in.

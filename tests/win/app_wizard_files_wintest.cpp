@@ -6,6 +6,7 @@
 #include "device_win_support.h"
 #include "window_driving_win.h"
 
+#include "app/animations_win.h"
 #include "app/main_window_win.h"
 #include "app/messages.h"
 #include "app/startup_checks_win.h"
@@ -13,6 +14,7 @@
 #include "project/project.h"
 #include "screens/screens_win.h"
 #include "screens/wizard_state.h"
+#include "ui/picture_win.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -259,6 +261,74 @@ TEST_F(WizardFiles, DeviceWithoutTheInterpreter) {
     EXPECT_FALSE(visible(run.control(1003)));
     EXPECT_TRUE(IsWindowEnabled(run.control(1006)));
     saveShot(run.window(), "wizard_connection_no_interpreter");
+}
+
+// A failed search stays on its failure, whatever animation drains after it:
+// the failure text, Retry, the kind list and read me, on the connection
+// screen, until the user chooses. The picture no longer looks as if the
+// search went on.
+TEST_F(WizardFiles, AFailedSearchStaysOnItsFailure) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        ConnectionKind kind;
+        const char* deviceIni; // appended; empty for none
+        bool interpreter;      // the device holds the interpreter's folder
+        int failureLabel;      // 1003 no device, 1004 no interpreter
+        const char* language;
+    };
+    const Case cases[] = {
+        {"usb_no_device", kConnectionUsb, "present=0", true, 1003, "EN"},
+        {"usb_no_interpreter", kConnectionUsb, "", false, 1004, "EN"},
+        {"usb_no_interpreter_fr", kConnectionUsb, "", false, 1004, "FR"},
+        // No companion app answers.
+        {"wifi_no_device", kConnectionWifi, "", true, 1003, "EN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == kConnectionWifi && !wintest::whyNoWifi().empty()) continue;
+        writeFile(inst.iniPath(), "[Config]\r\napk_folder=" + home.path() +
+                                      "\r\nlanguage_code=" + c.language + "\r\n");
+        std::error_code ec;
+        fs::remove_all(device.path() + "device", ec);
+        fs::copy(winPath(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device"),
+                 device.path() + "device", fs::copy_options::recursive, ec);
+        if (*c.deviceIni) appendToDeviceIni(c.deviceIni);
+        if (!c.interpreter) {
+            fs::remove_all(device.path() + "device\\storage\\sdcard\\nuv-basic", ec);
+            fs::remove_all(device.path() + "device\\storage\\mnt", ec);
+        }
+        fileListOf(c.kind).clear();
+        forgetDevice();
+        ProgramRun run(inst);
+        startConnection(run, c.kind);
+        HWND w = run.window();
+        ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(c.failureLabel)); }));
+
+        // Watched for a while: the USB transfer drains meanwhile, and then stops.
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 3000) {
+            bool holds = false;
+            onGui(w, [&] {
+                holds = currentScreen() == 3 && visible(run.control(c.failureLabel)) &&
+                        !visible(run.control(1002)) && IsWindowEnabled(run.control(1006)) &&
+                        IsWindowEnabled(run.control(1008)) && IsWindowEnabled(run.control(1009));
+            });
+            ASSERT_TRUE(holds) << "after " << GetTickCount() - start << " ms on screen "
+                               << currentScreen();
+            Sleep(100);
+        }
+        EXPECT_EQ(animationState().activeTimer, 0u);
+        HWND picture = run.control(1001);
+        if (c.kind == kConnectionWifi) {
+            bool blank = true;
+            for (int y = 23; y < 119 && blank; ++y)
+                for (int x = 260; x < 343 && blank; ++x)
+                    blank = picturePixel(picture, x, y) == RGB(255, 255, 255);
+            EXPECT_TRUE(blank) << "the WiFi symbol is cleared";
+        }
+        saveShot(w, std::string("wizard_connection_failed_") + c.name);
+    }
 }
 
 TEST_F(WizardFiles, AKindWhoseListIsFilledGoesStraightToTheSelection) {

@@ -410,6 +410,40 @@ TEST(BuildRunSteps, HomeDirectoryWithPercentSignIsNamedAsTheFailure) {
     EXPECT_EQ(r.posts, (std::vector<unsigned>{MsgBusyStarted, MsgBuildDone, MsgReleaseWorker}));
 }
 
+// The result screen offers a verbose rebuild and the tool's folder only for
+// a build that started the tool: a build stopped before says so instead.
+TEST(BuildRunSteps, TellsWhetherTheToolWasStarted) {
+    struct Case {
+        const char* name;
+        const char* appFolder;
+        const char* homeFolder; // below the scratch home; empty for the home itself
+        const char* output;
+        bool started;
+    };
+    const Case cases[] = {
+        {"app folder refused", "..", "", "banner\nSnake.apk correctly produced", false},
+        {"script path refused", "Snake", "100%", "banner\nSnake.apk correctly produced", false},
+        {"tool failed", "Snake", "", "banner\nStep failed\nbad", true},
+        {"tool succeeded", "Snake", "", "banner\nSnake.apk correctly produced", true},
+    };
+    buildToolStarted = true;
+    for (const Case& c : cases) {
+        ScratchHome home;
+        Recorder r;
+        BuildRunSeams seams = r.seams(home);
+        if (*c.homeFolder) {
+            std::filesystem::create_directories(home.path(c.homeFolder));
+            seams.homeDirectory = home.path(c.homeFolder) + "/";
+        }
+        Project p = sampleProject();
+        p.app.setText(ProjectApp::appFolder, c.appFolder);
+        r.output = c.output;
+        runBuildSteps(p, seams);
+        EXPECT_EQ(buildToolStarted, c.started) << c.name;
+        EXPECT_EQ(r.commands.empty(), !c.started) << c.name;
+    }
+}
+
 // Sets an environment variable for one test and puts back what was there.
 class ScopedVariable {
   public:
