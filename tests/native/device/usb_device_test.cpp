@@ -272,7 +272,11 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
     DeviceState state;
     DeviceContext usb = bench.context(kConnectionUsb);
     listDevice(usb, state);
-    EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}));
+    // A name Windows forbids is listed (the selection shows it as not
+    // selectable); no entry names a place outside the storage root.
+    EXPECT_EQ(state.deviceFiles,
+              (std::vector<std::string>{"nuv-basic/", "nuv-basic/..\\..\\evil.bat",
+                                        "nuv-basic/ok.bas"}));
     std::vector<std::string> entries;
     for (const std::string& f : state.deviceFiles)
         entries.push_back("0" + f);

@@ -1,6 +1,7 @@
 #include "companion.h"
 #include "app/device_events_posted.h"
 #include "device/device_access.h"
+#include "device/listing.h"
 #include "device/wifi_link.h"
 #include "device_bench.h"
 
@@ -339,8 +340,16 @@ TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
         DeviceContext wifi = bench.context(kConnectionWifi);
         state.deviceName = detectDevice(wifi, state);
         listDevice(wifi, state);
-        EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}))
+        // Names Windows forbids are listed, to be shown as not selectable;
+        // no entry names a place outside the storage root.
+        EXPECT_EQ(state.deviceFiles,
+                  full ? (std::vector<std::string>{"nuv-basic/", "nuv-basic/C:\\evil.bat",
+                                                   "nuv-basic/ok.bas"})
+                       : (std::vector<std::string>{"nuv-basic/", "nuv-basic\\..\\..\\evil.bat",
+                                                   "C:/evil.bat", "nuv-basic/ok.bas"}))
             << settings;
+        for (const std::string& f : state.deviceFiles)
+            EXPECT_EQ(isCopyablePath(f), f.find_first_of(":\\") == std::string::npos) << f;
         copyProjectFromDevice(wifi, state,
                               CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}},
                               postedDeviceEvents());
