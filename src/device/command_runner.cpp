@@ -93,6 +93,19 @@ bool runScript(const CommandLine& command, std::string_view folder, bool capture
     return started;
 }
 
+bool runTool(const ToolCall& call, std::string_view folder, std::string& output) {
+    if (!call.isSafe()) return false;
+    std::string work = workingFolderFor(folder);
+    // No file of its own in the folder, but a tool beside another one
+    // (two adb calls) would not fare better than two batch files.
+    FolderLease lease(work);
+    if (!lease.held()) return false;
+    std::string content;
+    const bool started = runner::runTool(call, work, content);
+    output = stripTrailingLineBreaks(std::move(content));
+    return started;
+}
+
 } // namespace
 
 std::string workingFolderFor(std::string_view folder) {
@@ -128,6 +141,12 @@ void run(const CommandLine& command, std::string_view folder) {
 std::string runCaptured(const CommandLine& command, std::string_view folder) {
     std::string output;
     runScript(command, folder, true, &output);
+    return output;
+}
+
+std::string runCaptured(const ToolCall& call, std::string_view folder) {
+    std::string output;
+    runTool(call, folder, output);
     return output;
 }
 

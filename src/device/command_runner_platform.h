@@ -15,5 +15,9 @@ bool scriptText(std::string_view command, std::string_view workingFolder, bool c
                 std::string& text);
 // Starts the script hidden; 0 when it could not be started.
 ProcessHandle startScript(const std::string& scriptPath);
+// Runs the tool hidden in the working folder until it ends, its standard
+// output and error collected in output, while the calling thread's window
+// messages keep flowing; false when it was not found or could not start.
+bool runTool(const ToolCall& call, const std::string& workingFolder, std::string& output);
 
 } // namespace tansy::runner
