@@ -1,12 +1,14 @@
 // A copy over WiFi from the companion-app stand-in on loopback, as the copy
 // screen runs it once the device is known: 1,000 files of 1 KB against one
 // file of the same total size. Prints the time of each copy (up to its
-// outcome, without the worker's closing pause) and their ratio. Goal: the
-// many small files take at most 3x the one large file. Runs inside the
-// private network namespace of ./dev bench (discovery broadcasts).
+// outcome, without the worker's closing pause; the one discovery of the copy
+// and its 500 ms pause included) and their ratio. Goal: the many small files
+// take at most 3x the one large file. Runs inside the private network
+// namespace of ./dev bench (discovery broadcasts).
 #include "device/device_access.h"
 #include "device/sockets.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -111,13 +113,21 @@ int main() {
     for (int i = 0; i < 500 && !fs::exists(root / "state/ready"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    bool manyCopied = false, oneCopied = false;
-    const double manySeconds =
-        copySeconds(root, (root / "home-many").string() + "/",
-                    tansy::CopyJob{"nuv-basic/source/main.bas", many, {}}, manyCopied);
-    const double oneSeconds = copySeconds(
-        root, (root / "home-one").string() + "/",
-        tansy::CopyJob{"nuv-basic/source/main.bas", {"0nuv-basic/big/one.bin"}, {}}, oneCopied);
+    // The best of three runs each, so that other work on the machine does
+    // not decide the figures.
+    bool manyCopied = true, oneCopied = true;
+    double manySeconds = 1e9, oneSeconds = 1e9;
+    for (int run = 0; run < 3 && manyCopied && oneCopied; ++run) {
+        manySeconds = std::min(
+            manySeconds, copySeconds(root, (root / "home-many").string() + "/",
+                                     tansy::CopyJob{"nuv-basic/source/main.bas", many, {}},
+                                     manyCopied));
+        oneSeconds = std::min(
+            oneSeconds,
+            copySeconds(root, (root / "home-one").string() + "/",
+                        tansy::CopyJob{"nuv-basic/source/main.bas", {"0nuv-basic/big/one.bin"}, {}},
+                        oneCopied));
+    }
 
     kill(pid, SIGTERM);
     int status = 0;
