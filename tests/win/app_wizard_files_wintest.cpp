@@ -541,6 +541,14 @@ TEST_F(WizardFiles, TheComputerFolderFromTheCopyScreenGoesThroughTheConnection) 
     EXPECT_EQ(listEntries(run.control(1004)), (std::vector<std::string>{"local.bas"}));
 }
 
+// Adds the window's text and a line break to the std::string at param.
+BOOL CALLBACK appendWindowText(HWND window, LPARAM param) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    *reinterpret_cast<std::string*>(param) += std::string(text) + "\n";
+    return TRUE;
+}
+
 // A device candidate's double click: the program is on the device, and any
 // copy in the home directory is not opened (it may be missing or older, and
 // the next copy overwrites it).
@@ -560,15 +568,7 @@ TEST_F(WizardFiles, ADoubleClickOnADeviceCandidateSaysWhereItIs) {
     HWND box = nextDialog(run);
     ASSERT_NE(box, nullptr);
     std::string shown;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) {
-            char text[512] = {};
-            GetWindowTextA(child, text, sizeof text);
-            *reinterpret_cast<std::string*>(param) += std::string(text) + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&shown));
+    EnumChildWindows(box, appendWindowText, reinterpret_cast<LPARAM>(&shown));
     EXPECT_NE(shown.find("This program is on your device"), std::string::npos) << shown;
     saveShot(box, "wizard_selection_device_candidate");
     PostMessageW(box, WM_CLOSE, 0, 0);
