@@ -73,14 +73,15 @@ int main() {
         auto t0 = Clock::now();
         tansy::SelectionTree plan(state.items);
         auto t1 = Clock::now();
-        tansy::fillSelectionTree(tree, plan, state.checked, nodes, pumpMessages);
+        tansy::fillSelectionTree(tree, plan, state.checked, state.selectable, nodes, pumpMessages);
         auto t2 = Clock::now();
         DestroyWindow(tree);
 
         // The same nodes with their parents already known.
         HWND again = makeTree(host);
         auto t3 = Clock::now();
-        tansy::fillSelectionTree(again, plan, state.checked, nodes, pumpMessages);
+        tansy::fillSelectionTree(again, plan, state.checked, state.selectable, nodes,
+                                 pumpMessages);
         auto t4 = Clock::now();
         DestroyWindow(again);
 

@@ -52,7 +52,7 @@ std::string joined(const std::vector<std::string>& words, size_t from) {
 // Counts the calls that reach the device, across runs.
 int nextCallNumber(const std::string& stateFolder) {
     if (stateFolder.empty()) return 1;
-    std::string path = (fs::u8path(stateFolder) / "calls.txt").string();
+    std::string path = (fs::u8path(stateFolder) / "calls.txt").u8string();
     std::string text;
     int n = fixture::readWhole(path, text) ? std::atoi(text.c_str()) + 1 : 1;
     fixture::writeWhole(path, std::to_string(n));
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> a = utf8Arguments(argc, argv);
     std::string stateFolder = env("TANSY_ADBEMU_STATE");
     if (!stateFolder.empty())
-        fixture::appendLine((fs::u8path(stateFolder) / "adb.log").string(), joined(a, 1));
+        fixture::appendLine((fs::u8path(stateFolder) / "adb.log").u8string(), joined(a, 1));
     if (a.size() < 2) return fail("Android Debug Bridge version 1.0.41 (stand-in)");
     const std::string& command = a[1];
     if (command == "kill-server" || command == "start-server") return 0;

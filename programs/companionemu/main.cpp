@@ -170,7 +170,7 @@ void serveUpload(Companion& c, Socket s, const std::string& count, std::string e
                           .count();
         content.append(buffer, static_cast<size_t>(n));
     }
-    fixture::writeWhole((fs::u8path(c.state) / "upload.bin").string(), content);
+    fixture::writeWhole((fs::u8path(c.state) / "upload.bin").u8string(), content);
     c.note("upload " + count + " received " + std::to_string(content.size()) + " pause_ms " +
            std::to_string(pauseMs));
 }
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     c.state = argv[2];
-    c.log = (fs::u8path(c.state) / "companion.log").string();
+    c.log = (fs::u8path(c.state) / "companion.log").u8string();
 
     std::string address = c.device.setting("listen", "127.0.0.1");
     if (address.rfind("127.", 0) != 0) {
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (broadcastPings == kNoSocket) c.note("no socket on " + broadcast);
-    fixture::writeWhole((fs::u8path(c.state) / "ready").string(), address + "\n");
+    fixture::writeWhole((fs::u8path(c.state) / "ready").u8string(), address + "\n");
 
     for (;;) {
         fd_set readable;

@@ -23,7 +23,7 @@ std::vector<Entry> entriesOf(const fs::path& dir) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         bool folder = e.is_directory();
-        entries.push_back({e.path().filename().string(), folder, folder ? 0 : e.file_size()});
+        entries.push_back({e.path().filename().u8string(), folder, folder ? 0 : e.file_size()});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -60,7 +60,7 @@ void listBlock(const fs::path& dir, const std::string& header, bool toybox, std:
     for (const Entry& e : entries)
         out += longLine(e, toybox);
     for (const Entry& e : entries)
-        if (e.folder) listBlock(dir / e.name, header + "/" + e.name, toybox, out);
+        if (e.folder) listBlock(dir / fs::u8path(e.name), header + "/" + e.name, toybox, out);
 }
 
 void collect(const fs::path& dir, const std::string& prefix, bool atRoot,
@@ -69,7 +69,7 @@ void collect(const fs::path& dir, const std::string& prefix, bool atRoot,
         if (e.folder) {
             if (atRoot && e.name == "Android") continue;
             folders.push_back(prefix + e.name + "/");
-            collect(dir / e.name, prefix + e.name + "/", false, folders, files);
+            collect(dir / fs::u8path(e.name), prefix + e.name + "/", false, folders, files);
         } else {
             files.push_back(prefix + e.name);
         }
@@ -112,7 +112,7 @@ std::string withCrLf(const std::string& text) {
 bool Device::load(const std::string& folder) {
     folder_ = folder;
     std::string text;
-    if (folder.empty() || !readWhole((fs::u8path(folder) / "device.ini").string(), text))
+    if (folder.empty() || !readWhole((fs::u8path(folder) / "device.ini").u8string(), text))
         return false;
     std::istringstream lines(text);
     std::string line;
@@ -137,7 +137,7 @@ int Device::number(const std::string& key, int fallback) const {
 
 std::string Device::settingFile(const std::string& key, bool& found) const {
     std::string content;
-    found = has(key) && readWhole((fs::u8path(folder_) / setting(key)).string(), content);
+    found = has(key) && readWhole((fs::u8path(folder_) / setting(key)).u8string(), content);
     return content;
 }
 
@@ -150,24 +150,25 @@ bool Device::hostPath(const std::string& devicePath, std::string& path) const {
         if (part == ".." || part.find('\\') != std::string::npos ||
             part.find(':') != std::string::npos)
             return false;
-        p /= part;
+        p /= fs::u8path(part);
     }
-    path = p.string();
+    path = p.u8string();
     return true;
 }
 
 bool Device::readFile(const std::string& devicePath, std::string& content) const {
     std::string path;
     std::error_code ec;
-    return hostPath(devicePath, path) && fs::is_regular_file(path, ec) && readWhole(path, content);
+    return hostPath(devicePath, path) && fs::is_regular_file(fs::u8path(path), ec) &&
+           readWhole(path, content);
 }
 
 bool Device::plainLs(const std::string& devicePath, std::string& out) const {
     std::string path;
     std::error_code ec;
-    if (!hostPath(devicePath, path) || !fs::is_directory(path, ec)) return false;
+    if (!hostPath(devicePath, path) || !fs::is_directory(fs::u8path(path), ec)) return false;
     out.clear();
-    for (const Entry& e : entriesOf(path))
+    for (const Entry& e : entriesOf(fs::u8path(path)))
         out += e.name + "\n";
     return true;
 }
@@ -175,9 +176,9 @@ bool Device::plainLs(const std::string& devicePath, std::string& out) const {
 bool Device::recursiveListing(const std::string& devicePath, std::string& out) const {
     std::string path;
     std::error_code ec;
-    if (!hostPath(devicePath, path) || !fs::is_directory(path, ec)) return false;
+    if (!hostPath(devicePath, path) || !fs::is_directory(fs::u8path(path), ec)) return false;
     out.clear();
-    listBlock(path, devicePath, setting("ls_style", "toybox") != "toolbox", out);
+    listBlock(fs::u8path(path), devicePath, setting("ls_style", "toybox") != "toolbox", out);
     return true;
 }
 
@@ -185,7 +186,7 @@ std::string Device::relativeFileList(const std::string& rootPath) const {
     std::string path;
     if (!hostPath(rootPath, path)) return {};
     std::vector<std::string> folders, files;
-    collect(path, "", true, folders, files);
+    collect(fs::u8path(path), "", true, folders, files);
     std::string out;
     for (const auto& f : folders)
         out += f + "\n";

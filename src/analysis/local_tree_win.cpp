@@ -23,6 +23,11 @@ FolderTree walkFolderTree(const std::string& root) {
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                // A junction or a symbolic link to a folder is not followed,
+                // as the native walk does not follow links: it could loop, or
+                // lead out of the home directory. It is not listed either: it
+                // is no folder of the home directory's own.
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
                 tree.folders.push_back(relative + name + "/");
                 pending.push_back(relative + name + "/");
             } else {

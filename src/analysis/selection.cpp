@@ -41,15 +41,6 @@ bool isMainProgramCandidate(std::string_view item) {
            std::count(item.begin(), item.end(), '/') == 2;
 }
 
-bool hasNameWindowsForbids(std::string_view path) {
-    for (char c : path) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || std::string_view("<>:\"\\|?*").find(c) != std::string_view::npos)
-            return true;
-    }
-    return false;
-}
-
 bool hasMainProgramCandidate(const std::vector<std::string>& items) {
     return std::any_of(items.begin(), items.end(),
                        [](const std::string& i) { return isMainProgramCandidate(i); });
@@ -60,9 +51,12 @@ SelectionState prepareSelectionState(const std::vector<std::string>& fileList,
     SelectionState s;
     s.items.reserve(fileList.size());
     for (const std::string& path : fileList)
-        if (isSafeRelativePath(path)) s.items.push_back(path);
+        if (isDeviceRelativePath(path)) s.items.push_back(path);
     s.checked.assign(s.items.size(), 0);
     s.copyFlags.assign(s.items.size(), 0);
+    s.selectable.resize(s.items.size());
+    for (size_t i = 0; i < s.items.size(); ++i)
+        s.selectable[i] = isCopyablePath(s.items[i]) ? 1 : 0;
     if (!projectFiles || projectFiles->empty()) return s;
 
     std::unordered_map<std::string_view, size_t> firstIndex;
@@ -72,7 +66,7 @@ SelectionState prepareSelectionState(const std::vector<std::string>& fileList,
     for (const std::string& entry : *projectFiles) {
         if (entry.empty()) continue;
         auto found = firstIndex.find(std::string_view(entry).substr(1));
-        if (found == firstIndex.end()) continue;
+        if (found == firstIndex.end() || !s.selectable[found->second]) continue;
         s.checked[found->second] = -1;
         // The flag is one digit; anything else reads as 0.
         char flag = entry[0];
@@ -140,6 +134,40 @@ ToggleEffect toggleItem(const SelectionTree& tree, std::vector<int>& checked, si
     return effect;
 }
 
+ToggleEffect toggleItem(const SelectionTree& tree, SelectionState& state, size_t item,
+                        bool nowChecked) {
+    ToggleEffect effect;
+    if (item >= state.checked.size() || item >= state.selectable.size() ||
+        !state.selectable[item] || !tree.hasNode(item))
+        return effect;
+    effect.subtree.push_back(item);
+    for (size_t d : tree.descendants(item))
+        if (state.selectable[d]) effect.subtree.push_back(d);
+    for (size_t i : effect.subtree)
+        state.checked[i] = nowChecked ? -1 : 0;
+    if (nowChecked) effect.ancestorsToCheck = tree.ancestors(item);
+    return effect;
+}
+
+std::string unselectableNote(const SelectionState& state, std::string_view label) {
+    std::string names;
+    for (size_t i = 0; i < state.items.size() && i < state.selectable.size(); ++i) {
+        if (state.selectable[i]) continue;
+        std::string_view item = state.items[i];
+        const bool folder = endsWith(item, "/");
+        // Below a folder that is named already, every item is unselectable
+        // for that folder's sake.
+        const std::string_view parent = folderOf(item, folder);
+        if (!parent.empty() && !isCopyablePath(parent)) continue;
+        if (folder) item.remove_suffix(1);
+        if (!names.empty()) names += ", ";
+        names += lastComponent(item);
+        if (folder) names += '/';
+    }
+    if (names.empty()) return names;
+    return std::string(label) + " " + names;
+}
+
 std::string pluralForm(std::string_view label, long count) {
     std::string text(label);
     replaceMarker(text, "(s)", count >= 2);
@@ -170,8 +198,9 @@ std::vector<std::string> selectedProjectFiles(const SelectionState& state) {
         const std::string& item = state.items[i];
         if (!state.checked[i]) continue;
         if (ansiLower(lastComponent(item)) == "thumbs.db") continue;
-        // The copy could not create it on the computer; the rest still goes.
-        if (hasNameWindowsForbids(item)) continue;
+        // Never checked on the screen; a project file must name a place the
+        // copy and the build can use.
+        if (!isCopyablePath(item)) continue;
         files.push_back(std::to_string(state.copyFlags[i]) + item);
     }
     return files;

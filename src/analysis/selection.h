@@ -6,6 +6,8 @@
 // "/", all folders before the files. Indices are 0-based.
 #pragma once
 
+#include "device/listing.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,20 +19,20 @@ namespace tansy {
 // A file directly inside "nuv-basic/source/" (any extension).
 bool isMainProgramCandidate(std::string_view item);
 
-// True when a component of the path holds a character that Windows does not
-// allow in a file or folder name (< > : " \ | ? * or a control character).
-bool hasNameWindowsForbids(std::string_view path);
-
 struct SelectionState {
     std::vector<std::string> items;
     std::vector<int> checked;   // 0, or -1 when the item is selected
     std::vector<int> copyFlags; // the projectFiles flag: 1 copy to the device storage, 0 not
+    // 1 when the item can be part of the project; 0 for a name the computer
+    // cannot hold (isCopyablePath), which is shown but never selected.
+    std::vector<char> selectable;
 };
 
 // The items of a file list with their checks and copy flags: all clear, then
 // restored from a project's files (the entry without its flag character
-// equal to the item, exact letter case; the flag digit's value). Entries that
-// could leave the home directory are not taken.
+// equal to the item, exact letter case; the flag digit's value) for the
+// selectable items. Entries that do not name a place below the list's root
+// are not taken.
 SelectionState prepareSelectionState(const std::vector<std::string>& fileList,
                                      const std::optional<std::vector<std::string>>& projectFiles);
 
@@ -78,6 +80,15 @@ struct ToggleEffect {
 };
 ToggleEffect toggleItem(const SelectionTree& tree, std::vector<int>& checked, size_t item,
                         bool nowChecked);
+// As above, where an item that is not selectable is left out: it takes no
+// state of its own, and a toggle of it changes nothing.
+ToggleEffect toggleItem(const SelectionTree& tree, SelectionState& state, size_t item,
+                        bool nowChecked);
+
+// The last components of the items that are not selectable, in item order,
+// after label and a blank, joined by ", "; empty text when every item is
+// selectable.
+std::string unselectableNote(const SelectionState& state, std::string_view label);
 
 // label with "(s)" and "(en)" made plural (the letters kept) when count is at
 // least 2, and removed otherwise.
@@ -89,8 +100,8 @@ std::string selectionCountText(const SelectionState& state, std::string_view fol
                                std::string_view fileLabel, std::string_view selectedLabel);
 
 // The project's files from the checks: flag digit then path, in item order.
-// "thumbs.db" (any letter case) is never kept, nor a path that Windows could
-// not hold as a file name.
+// "thumbs.db" (any letter case) is never kept; an item that is not
+// selectable is never checked.
 std::vector<std::string> selectedProjectFiles(const SelectionState& state);
 
 // The main program's default app name: its file name without ".bas".

@@ -8,7 +8,11 @@ namespace {
 class PostedDeviceEvents : public DeviceEvents {
   public:
     void deviceFound() override { postToMain(MsgDeviceFound); }
-    void copyingFiles() override { postToMain(MsgCopyingFiles); }
+    // The first report only: the window names the device then.
+    void copyingFiles(size_t done, size_t) override {
+        if (done == 0) postToMain(MsgCopyingFiles);
+    }
+    void copyFailed(CopyFailureKind, const std::string&) override {}
     void copyFinished(bool copied) override { postToMain(MsgCopyFinished, copied ? 1 : -1); }
     void installStarted() override { postToMain(MsgInstallStarted); }
     void installFinished(bool installed) override {

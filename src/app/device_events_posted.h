@@ -5,9 +5,10 @@
 
 namespace tansy {
 
-// Posts MsgDeviceFound, MsgCopyingFiles, MsgCopyFinished (1 or -1),
-// MsgInstallStarted, MsgInstallFinished (1 or 0) and MsgReleaseWorker
-// through postToMain. One instance serves every worker: it holds nothing.
+// Posts MsgDeviceFound, MsgCopyingFiles (its first report), MsgCopyFinished
+// (1 or -1), MsgInstallStarted, MsgInstallFinished (1 or 0) and
+// MsgReleaseWorker through postToMain. One instance serves every worker: it
+// holds nothing.
 DeviceEvents& postedDeviceEvents();
 
 } // namespace tansy

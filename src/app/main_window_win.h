@@ -69,6 +69,15 @@ void recreateMainWindow();
 // destroyed, no clickable ids, and the screen's texts selected.
 void beginScreen(int id);
 
+// Which showing of a screen is on: a number that every beginScreen moves on.
+// A worker remembers the one that started it; once the number differs, the
+// worker's screen was left and what it found is no longer wanted. Read from
+// any thread.
+unsigned screenShowing();
+// Moves the number on without a new screen: before a screen empties what its
+// worker could still fill, so that the worker no longer fills it.
+void endScreenShowing();
+
 // Controls of the current screen, created in the order that gives their ids
 // (1000 + the new controlCount). Texts are ANSI. Labels are drawn in
 // textColour on white.

@@ -52,8 +52,21 @@ HWND addControl(const wchar_t* windowClass, const std::string& text, DWORD style
 
 } // namespace
 
+namespace {
+std::atomic<unsigned> gScreenShowing{0};
+} // namespace
+
+unsigned screenShowing() {
+    return gScreenShowing.load();
+}
+
+void endScreenShowing() {
+    ++gScreenShowing;
+}
+
 void beginScreen(int id) {
     MainWindowState& s = mainState();
+    endScreenShowing();
     s.currentScreen = id;
     releaseHandle(s.workerThread);
     postToMain(MsgRedraw);

@@ -99,6 +99,19 @@ RunRefusal runScript(const CommandLine& command, std::string_view folder, bool c
     return refusal;
 }
 
+bool runTool(const ToolCall& call, std::string_view folder, std::string& output) {
+    if (!call.isSafe()) return false;
+    std::string work = workingFolderFor(folder);
+    // No file of its own in the folder, but a tool beside another one
+    // (two adb calls) would not fare better than two batch files.
+    FolderLease lease(work);
+    if (!lease.held()) return false;
+    std::string content;
+    const bool started = runner::runTool(call, work, content);
+    output = stripTrailingLineBreaks(std::move(content));
+    return started;
+}
+
 } // namespace
 
 std::string workingFolderFor(std::string_view folder) {
@@ -140,6 +153,12 @@ CommandRun runCommand(const CommandLine& command, std::string_view folder) {
     CommandRun run;
     run.refusal = runScript(command, folder, true, run);
     return run;
+}
+
+std::string runCaptured(const ToolCall& call, std::string_view folder) {
+    std::string output;
+    runTool(call, folder, output);
+    return output;
 }
 
 } // namespace tansy

@@ -27,6 +27,11 @@ void run(const CommandLine& command, std::string_view folder);
 // error), every trailing CR and LF removed; empty when nothing ran. An output
 // file left by an earlier run is removed first and never read.
 std::string runCaptured(const CommandLine& command, std::string_view folder);
+// As runCaptured, for a tool started directly in the folder (no "temp.bat",
+// no command interpreter, no "dump.txt": its output comes through a pipe);
+// empty when the call is unusable or the tool was not found or could not
+// start.
+std::string runCaptured(const ToolCall& call, std::string_view folder);
 
 // Why a command was not run. The runner refuses rather than run a command
 // that could do something else than the caller built.

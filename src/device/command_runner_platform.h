@@ -18,5 +18,9 @@ ProcessHandle startScript(const std::string& scriptPath);
 // As waitForProcess, and returns the process's exit status (-1 when it
 // cannot be read).
 int waitForExit(ProcessHandle handle);
+// Runs the tool hidden in the working folder until it ends, its standard
+// output and error collected in output, while the calling thread's window
+// messages keep flowing; false when it was not found or could not start.
+bool runTool(const ToolCall& call, const std::string& workingFolder, std::string& output);
 
 } // namespace tansy::runner

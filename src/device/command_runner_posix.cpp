@@ -145,5 +145,54 @@ int waitForExit(ProcessHandle handle) {
     return code;
 }
 
+bool runTool(const ToolCall& call, const std::string& workingFolder, std::string& output) {
+    // As the command interpreter: the working folder first, then PATH.
+    std::string program = workingFolder + call.tool();
+    if (access(program.c_str(), X_OK) != 0) program = call.tool();
+    // The bytes of every argument as they are, program text and UTF-8 alike:
+    // the native file system takes a name's bytes unchanged.
+    std::vector<std::string> words{program};
+    for (const ToolCall::Argument& a : call.arguments())
+        words.push_back(a.value);
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (failed) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    // Read to the end of the pipe (every copy of its other end closed), then
+    // collect the tool.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
 } // namespace runner
 } // namespace tansy

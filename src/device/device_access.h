@@ -22,12 +22,24 @@ bool buildProperty(std::string_view properties, std::string_view key, std::strin
 
 //--- storage root and listing
 void findStorageRoot(const DeviceContext& context, DeviceState& state);
+// Over USB the device names its files in UTF-8; the list holds them in
+// program text. A name the program's code page cannot hold exactly keeps a
+// '?' for each letter it lacks, which marks it as a name the computer cannot
+// use (isCopyablePath).
 void listDevice(const DeviceContext& context, DeviceState& state);
+// A listed name in program text as the device writes it (UTF-8, USB); the
+// conversion back gives the device's own bytes, since only names that
+// convert exactly are ever fetched.
+std::string deviceBytesOf(std::string_view programText);
+// Over USB, whether the device still shows the interpreter's folder in its
+// storage root: after a failed fetch, a device that does not was unplugged.
+bool deviceHoldsStorageRoot(const DeviceContext& context, const DeviceState& state);
 
 //--- fetching
 // Copies the device file at devicePath (relative to the storage root, or
-// absolute) to the same relative place below targetBase. A path that could
-// leave targetBase is refused.
+// absolute; program text) to the same relative place below targetBase. A
+// path that could leave targetBase, or whose name Windows does not allow, is
+// refused.
 bool fetchFile(const DeviceContext& context, DeviceState& state, const std::string& devicePath,
                const std::string& targetBase);
 
@@ -35,9 +47,14 @@ struct CopyJob {
     std::string mainProgram;               // relative path, "/" separators
     std::vector<std::string> projectFiles; // flag character + relative path
     std::function<void()> analyseMainProgram;
+    // Asked before the device is looked for and before each file: false
+    // ends the copy there (its screen was left), as a failure.
+    std::function<bool()> stillWanted = nullptr;
 };
 // The copy screen's worker: reports deviceFound, copyingFiles once the device
-// and its storage root are known, copyFinished, then workerFinished.
+// and its storage root are known and after each file, copyFailed with the
+// reason of a failure, copyFinished, then workerFinished. Over WiFi the
+// device is looked for once per copy, and again only when a transfer fails.
 void copyProjectFromDevice(const DeviceContext& context, DeviceState& state, const CopyJob& job,
                            DeviceEvents& events);
 

@@ -60,6 +60,17 @@ std::string currentFolderOf(std::string_view header) {
 
 } // namespace
 
+bool isDeviceRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    size_t componentStart = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        if (path.substr(componentStart, i - componentStart) == "..") return false;
+        componentStart = i + 1;
+    }
+    return true;
+}
+
 bool isSafeRelativePath(std::string_view path) {
     if (path.empty() || path.front() == '/') return false;
     size_t componentStart = 0;
@@ -76,6 +87,88 @@ bool isSafeRelativePath(std::string_view path) {
 }
 
 namespace {
+
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9: Windows opens the device instead
+// of a file of that name, whatever follows the first dot.
+bool isDeviceName(std::string_view component) {
+    std::string_view base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    const std::string lower = ansiLower(base);
+    if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul") return true;
+    return lower.size() == 4 && (startsWith(lower, "com") || startsWith(lower, "lpt")) &&
+           lower[3] >= '1' && lower[3] <= '9';
+}
+
+} // namespace
+
+bool hasNameWindowsForbids(std::string_view path) {
+    size_t componentStart = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (isDeviceName(path.substr(componentStart, i - componentStart))) return true;
+            componentStart = i + 1;
+            continue;
+        }
+        const unsigned char u = static_cast<unsigned char>(path[i]);
+        if (u < 0x20 || std::string_view("<>:\"\\|?*").find(path[i]) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+bool isCopyablePath(std::string_view path) {
+    return isSafeRelativePath(path) && !hasNameWindowsForbids(path);
+}
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// True when the date that ends just before end is "YYYY-MM-DD" (toybox,
+// toolbox) or "Mon DD" / "Mon  D" (busybox), with a blank in front.
+bool dateEndsAt(std::string_view line, size_t end) {
+    if (end >= 11 && line[end - 11] == ' ') {
+        const std::string_view d = line.substr(end - 10, 10);
+        if (isDigit(d[0]) && isDigit(d[1]) && isDigit(d[2]) && isDigit(d[3]) && d[4] == '-' &&
+            isDigit(d[5]) && isDigit(d[6]) && d[7] == '-' && isDigit(d[8]) && isDigit(d[9]))
+            return true;
+    }
+    size_t i = end;
+    size_t digits = 0;
+    while (i > 0 && isDigit(line[i - 1]) && digits < 2) {
+        --i;
+        ++digits;
+    }
+    if (digits == 0 || i == 0 || line[i - 1] != ' ') return false;
+    while (i > 0 && line[i - 1] == ' ')
+        --i;
+    return i >= 4 && line[i - 4] == ' ' && isLetter(line[i - 3]) && isLetter(line[i - 2]) &&
+           isLetter(line[i - 1]);
+}
+
+// Where the name of a long-form line starts: after the time ("HH:MM") and
+// the blank that follow the date, so that a name may hold colons ("Song:
+// Remix.mp3"). The time's colon is the line's first: the type, the
+// permissions, the owner, the group and the size hold none. A line without a
+// recognisable date and time keeps the older rule: after the first blank
+// that follows the line's last colon. npos when there is no name.
+size_t nameStart(std::string_view line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::string_view::npos;
+    if (colon >= 3 && colon + 3 < line.size() && line[colon - 3] == ' ' &&
+        isDigit(line[colon - 2]) && isDigit(line[colon - 1]) && isDigit(line[colon + 1]) &&
+        isDigit(line[colon + 2]) && line[colon + 3] == ' ' && dateEndsAt(line, colon - 3))
+        return colon + 4;
+    const size_t blank = line.find(' ', line.rfind(':'));
+    return blank == std::string_view::npos ? blank : blank + 1;
+}
 
 // Reads the lines of a listing once the "Android" subtree is gone: folders go
 // to a list of their own, files straight to the result, and the folders are
@@ -118,38 +211,31 @@ class ListingReader {
         // Entries of a folder outside the root could only be absolute.
         folderInRoot_ = !storageRoot_.empty() && startsWith(folder_, storageRoot_);
         if (folderInRoot_) folder_.erase(0, storageRoot_.size());
-        folderSafe_ = folder_.empty() || isSafeRelativePath(folder_);
+        folderSafe_ = folder_.empty() || isDeviceRelativePath(folder_);
     }
 
     void entry(bool isFolder, std::string_view line) {
-        // The name: everything after the first blank that follows the line's
-        // last colon (the one in the time). It holds no colon then, and
-        // mending a doubled "/" elsewhere in the line leaves it as it is.
-        const size_t colon = line.rfind(':');
-        if (colon == std::string_view::npos) return;
-        const size_t blank = line.find(' ', colon);
-        if (blank == std::string_view::npos) return;
-        std::string_view name = line.substr(blank + 1);
+        const size_t start = nameStart(line);
+        if (start == std::string_view::npos) return;
+        std::string_view name = line.substr(start);
         if (name.empty()) return;
-        bool slash = false, backslash = false;
-        for (const char c : name) {
+        bool slash = false;
+        for (const char c : name)
             slash |= c == '/';
-            backslash |= c == '\\';
-        }
         if (slash && name.find("//") != std::string_view::npos) {
             mended_ = replaceAll(name, "//", "/");
             name = mended_;
         }
         if (isFolder && name == "Android") return;
-        // The safe-path rule, with the folder's part checked once per folder:
-        // on its own, a name without "/" is unsafe only as ".." or with a
-        // backslash.
-        if (!slash && (!folderSafe_ || backslash || name == "..")) return;
+        // The device-path rule, with the folder's part checked once per
+        // folder: on its own, a name without "/" breaks it only as "..". A
+        // name the computer cannot hold is kept, for the selection to mark.
+        if (!slash && (!folderSafe_ || name == "..")) return;
         // One allocation, and the closing "/" of a folder is already there.
         std::string path(folder_.size() + name.size() + (isFolder ? 1 : 0), '/');
         folder_.copy(path.data(), folder_.size());
         name.copy(path.data() + folder_.size(), name.size());
-        if (slash && !isSafeRelativePath(path)) return;
+        if (slash && !isDeviceRelativePath(path)) return;
         (isFolder ? folders_ : files_).push_back(std::move(path));
     }
 
@@ -274,7 +360,7 @@ void parsePlainList(std::string_view text, std::vector<std::string>& files) {
     std::unordered_set<std::string_view> seen;
     forEachLine(text, [&](std::string_view line) {
         if (line.empty() || !seen.insert(line).second) return;
-        if (isSafeRelativePath(line)) files.emplace_back(line);
+        if (isDeviceRelativePath(line)) files.emplace_back(line);
     });
 }
 

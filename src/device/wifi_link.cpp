@@ -111,7 +111,15 @@ bool downloadOverWifi(DeviceState& state, const std::string& devicePath, std::st
     content.clear();
     uint32_t address = discoverDevice(state);
     if (address == 0) return false;
+    bool reached = false;
+    return downloadFrom(address, devicePath, content, reached);
+}
+
+bool downloadFrom(uint32_t address, const std::string& devicePath, std::string& content,
+                  bool& reached) {
+    content.clear();
     auto link = openDeviceLink(address);
+    reached = link != nullptr;
     if (!link) return false;
     return requestDownload(*link, devicePath, content);
 }

@@ -51,6 +51,10 @@ std::string greetDevice(DeviceState& state);
 // The file's bytes; false on failure, and for an empty file, which cannot be
 // told from a refusal.
 bool downloadOverWifi(DeviceState& state, const std::string& devicePath, std::string& content);
+// The download from a device whose address is known, without a discovery;
+// reached tells whether the connection could be opened.
+bool downloadFrom(uint32_t address, const std::string& devicePath, std::string& content,
+                  bool& reached);
 bool uploadOverWifi(DeviceState& state, const std::string& localFile);
 
 //--- the exchanges on an open connection, exposed for the tests

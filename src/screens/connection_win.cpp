@@ -1,7 +1,6 @@
 // Screen 3, the connection: where the program's files come from (a folder
 // on the computer, the device over WiFi or over USB), and the worker that
 // gathers the file list of that kind.
-#include "analysis/local_tree.h"
 #include "app/language.h"
 #include "app/main_window_win.h"
 #include "app/messages.h"
@@ -12,7 +11,7 @@
 #include "screens/wizard_controls_win.h"
 #include "screens/wizard_state.h"
 
-#include <atomic>
+#include <memory>
 
 namespace tansy {
 namespace {
@@ -28,46 +27,41 @@ enum ConnectionControl : int {
     kReadMe = 1009,
 };
 
-// Which showing of the screen a worker works for: the reports of a worker
-// whose screen was left are not posted.
-std::atomic<unsigned> gShowing{0};
-
 std::string labelOr(int n, const char* fallback) {
     std::string text = labelText(n);
     return text.empty() ? fallback : text;
 }
 
-void gatherLocalFiles(unsigned showing, const std::string& homeDirectory) {
-    auto post = [showing](unsigned message) {
-        if (gShowing == showing) postToMain(message);
-    };
-    post(MsgBusyStarted);
-    std::vector<std::string> list = localFileList(walkFolderTree(homeDirectory));
-    if (gShowing != showing) return;
-    wizardFiles().localFiles = std::move(list);
-    post(MsgAnalysisDone);
-}
+// What the worker is asked for, fixed when the screen starts it.
+struct ConnectionWork {
+    unsigned showing = 0;
+    int kind = kConnectionComputerFolder;
+    std::string homeDirectory;
+};
 
 unsigned __stdcall analyseConnection(void* param) {
-    const unsigned showing = static_cast<unsigned>(reinterpret_cast<uintptr_t>(param));
+    std::unique_ptr<ConnectionWork> work(static_cast<ConnectionWork*>(param));
+    const unsigned showing = work->showing;
     {
         std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
-        const int kind = gProject.connectionKind;
-        if (gShowing == showing && fileListOf(kind).empty()) {
-            if (kind == kConnectionComputerFolder)
-                gatherLocalFiles(showing, settings().homeDirectory);
-            else
-                gatherDeviceFiles(kind, [showing] { return gShowing == showing; });
-        }
+        gatherFiles(work->kind, work->homeDirectory,
+                    [showing] { return screenShowing() == showing; });
     }
     pumpWait(500);
     postToMain(MsgReleaseWorker);
     return 0;
 }
 
+// Leaving empties the kind's list; the worker, if it still runs, no longer
+// fills it.
+void emptyTheList() {
+    endScreenShowing();
+    clearFileList(gProject.connectionKind);
+}
+
 void leaveToProjects() {
     releaseHandle(workerThread());
-    fileListOf(gProject.connectionKind).clear();
+    emptyTheList();
     showProjectsScreen();
 }
 
@@ -90,8 +84,9 @@ void showConnectionScreen() {
     EnableWindow(addButton(labelOr(7, "Next"), 532, 360, 100, 32, fonts.regular), FALSE);
     EnableWindow(addConnectionChoice(), FALSE);
     EnableWindow(addReadMeLink(), FALSE);
-    const unsigned showing = ++gShowing;
-    startWorker(analyseConnection, reinterpret_cast<void*>(static_cast<uintptr_t>(showing)));
+    auto* work = new ConnectionWork{screenShowing(), gProject.connectionKind,
+                                    settings().homeDirectory};
+    if (!startWorker(analyseConnection, work)) delete work;
 }
 
 void onConnectionCommand(int id, int code) {
@@ -102,7 +97,7 @@ void onConnectionCommand(int id, int code) {
         break;
     case kRetry:
         if (clicked) {
-            fileListOf(gProject.connectionKind).clear();
+            emptyTheList();
             showConnectionScreen();
         }
         break;

@@ -11,6 +11,9 @@
 #include "screens/wizard_controls_win.h"
 #include "screens/wizard_state.h"
 
+#include <functional>
+#include <memory>
+
 namespace tansy {
 namespace {
 
@@ -28,34 +31,79 @@ std::string labelOr(int n, const char* fallback) {
     return text.empty() ? fallback : text;
 }
 
-unsigned __stdcall copyWorker(void*) {
-    std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
-    const ScanFolders folders{settings().homeDirectory, installLayout().toolsFolder};
-    copyFromDevice(gProject.connectionKind, gProject.app.text(ProjectApp::mainProgram),
-                   gProject.projectFiles.value_or(std::vector<std::string>()),
-                   [folders] { analyseMainProgram(gProject, folders); });
+// What the worker copies, fixed when the screen starts it.
+struct CopyWork {
+    unsigned showing = 0;
+    int kind = kConnectionUsb;
+    std::string mainProgram;
+    std::vector<std::string> projectFiles;
+};
+
+unsigned __stdcall copyWorker(void* param) {
+    std::unique_ptr<CopyWork> work(static_cast<CopyWork*>(param));
+    const unsigned showing = work->showing;
+    const std::function<bool()> stillCurrent = [showing] { return screenShowing() == showing; };
+    {
+        std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
+        // A copy whose screen was left before its turn does nothing at all.
+        if (stillCurrent()) {
+            copyFromDevice(work->kind, work->mainProgram, work->projectFiles, stillCurrent);
+            return 0;
+        }
+    }
+    pumpWait(500);
+    postToMain(MsgReleaseWorker);
     return 0;
 }
 
 void chooseKind() {
     const int kind = chosenConnectionKind(kKindList);
     if (kind == 0) return;
-    if (kind != gProject.connectionKind) {
-        // The name and the storage root were found over the other link; the
-        // copy looks for the device again over the new one.
-        forgetDevice();
+    if (kind == kConnectionComputerFolder) {
+        // The home directory's files may not be gathered yet: the
+        // connection screen does that when they are not.
+        switchToChosenKind(kKindList);
+        return;
     }
+    // Over another link the copy looks for the device again: its worker
+    // takes only what was found over its own link.
     gProject.connectionKind = static_cast<ConnectionKind>(kind);
-    if (kind == kConnectionComputerFolder)
-        showSelectionScreen();
-    else
-        showCopyScreen();
+    showCopyScreen();
+}
+
+std::string progressText() {
+    const CopyProgress progress = copyProgressNow();
+    if (progress.total == 0) return {};
+    return " " + std::to_string(progress.done) + " / " + std::to_string(progress.total);
 }
 
 } // namespace
 
 std::string copyingText() {
-    return labelText(2) + " " + deviceNameNow() + " " + labelText(12);
+    return labelText(2) + " " + deviceNameNow() + " " + labelText(12) + progressText();
+}
+
+std::string copyFailureText() {
+    const CopyProgress progress = copyProgressNow();
+    switch (progress.failure) {
+    case CopyFailureKind::kFileNotCopied:
+        return labelOr(13, "Error: this file could not be copied from the device:") + " " +
+               progress.failedFile;
+    case CopyFailureKind::kNameNotCarried:
+        return labelOr(14, "Error: this name cannot be used on this computer:") + " " +
+               progress.failedFile;
+    default:
+        return labelOr(3, "Error: the device has been unplugged!");
+    }
+}
+
+void finishCopy() {
+    // The scan reads and changes the project: here, on the window's thread,
+    // once the files are in the home directory, and never for a copy whose
+    // screen was left.
+    analyseMainProgram(gProject,
+                       ScanFolders{settings().homeDirectory, installLayout().toolsFolder});
+    showDetailsScreen();
 }
 
 void showCopyScreen() {
@@ -64,8 +112,10 @@ void showCopyScreen() {
     addPicture(8, 0, 590, 150);
     drawComputer();
     drawPhone();
-    addLabel(deviceNameNow().empty() ? labelOr(1, "Detecting plugged device...") : copyingText(), 8,
-             169, 624, 26, fonts.regular);
+    const std::string name = deviceNameNow();
+    addLabel(name.empty() ? labelOr(1, "Detecting plugged device...")
+                          : labelText(2) + " " + name + " " + labelText(12),
+             8, 169, 624, 26, fonts.regular);
     ShowWindow(addLabel(labelOr(3, "Error: the device has been unplugged!"), 8, 169, 624, 26,
                         fonts.regular),
                SW_HIDE);
@@ -73,7 +123,11 @@ void showCopyScreen() {
     EnableWindow(addButton(labelOr(5, "Retry"), 270, 360, 100, 32, fonts.regular), FALSE);
     addConnectionChoice();
     addReadMeLink();
-    startWorker(copyWorker);
+    resetCopyProgress();
+    auto* work = new CopyWork{screenShowing(), gProject.connectionKind,
+                              gProject.app.text(ProjectApp::mainProgram),
+                              gProject.projectFiles.value_or(std::vector<std::string>())};
+    if (!startWorker(copyWorker, work)) delete work;
 }
 
 void onCopyCommand(int id, int code) {
@@ -82,7 +136,12 @@ void onCopyCommand(int id, int code) {
     case kPrevious:
         if (clicked) {
             releaseHandle(workerThread());
-            showSelectionScreen();
+            // The selection of the kind's list; a list found over another
+            // link is gathered again first.
+            if (fileListFilled(gProject.connectionKind))
+                showSelectionScreen();
+            else
+                showConnectionScreen();
         }
         break;
     case kRetry:

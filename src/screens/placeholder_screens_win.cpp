@@ -10,7 +10,7 @@ std::vector<std::string>& localFiles() {
 }
 
 bool sourcesListed(int connectionKind) {
-    return !fileListOf(connectionKind).empty();
+    return fileListFilled(connectionKind);
 }
 
 } // namespace tansy

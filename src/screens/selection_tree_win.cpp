@@ -32,6 +32,16 @@ void setBox(HWND tree, HTREEITEM node, bool checked) {
     SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+void clearBox(HWND tree, HTREEITEM node) {
+    if (!node) return;
+    TVITEMW item{};
+    item.mask = TVIF_STATE;
+    item.hItem = node;
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(0);
+    SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 bool boxChecked(HWND tree, HTREEITEM node) {
     UINT state = static_cast<UINT>(
         SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node), TVIS_STATEIMAGEMASK));
@@ -39,7 +49,8 @@ bool boxChecked(HWND tree, HTREEITEM node) {
 }
 
 bool fillSelectionTree(HWND tree, const SelectionTree& plan, const std::vector<int>& checked,
-                       std::vector<HTREEITEM>& nodes, const std::function<bool()>& betweenBatches) {
+                       const std::vector<char>& selectable, std::vector<HTREEITEM>& nodes,
+                       const std::function<bool()>& betweenBatches) {
     nodes.assign(checked.size(), nullptr);
     size_t done = 0;
     for (const TreeNodePlan& n : plan.nodes()) {
@@ -58,6 +69,10 @@ bool fillSelectionTree(HWND tree, const SelectionTree& plan, const std::vector<i
         insert.item.lParam = static_cast<LPARAM>(n.item);
         nodes[n.item] = reinterpret_cast<HTREEITEM>(
             SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        if (n.item < selectable.size() && !selectable[n.item]) {
+            clearBox(tree, nodes[n.item]);
+            continue;
+        }
         if (!checked[n.item]) continue;
         // Some tree views give a new item the unchecked box whatever it asks for.
         setBox(tree, nodes[n.item], true);

@@ -17,13 +17,16 @@ namespace tansy {
 HIMAGELIST makeSelectionImages();
 
 // Inserts the nodes into the (empty) tree view; nodes[i] is item i's node (0
-// when it has none). betweenBatches runs after every 1000 items and may stop
-// the filling by returning false (the window was left meanwhile).
+// when it has none). An item that is not selectable gets no box.
+// betweenBatches runs after every 1000 items and may stop the filling by
+// returning false (the window was left meanwhile).
 bool fillSelectionTree(HWND tree, const SelectionTree& plan, const std::vector<int>& checked,
-                       std::vector<HTREEITEM>& nodes,
+                       const std::vector<char>& selectable, std::vector<HTREEITEM>& nodes,
                        const std::function<bool()>& betweenBatches = nullptr);
 
 void setBox(HWND tree, HTREEITEM node, bool checked);
+// The node shows no box at all.
+void clearBox(HWND tree, HTREEITEM node);
 bool boxChecked(HWND tree, HTREEITEM node);
 
 } // namespace tansy

@@ -12,6 +12,7 @@
 #include "platform/shell_seam_win.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
+#include "ui/message_box_win.h"
 #include "screens/selection_tree_win.h"
 #include "screens/selection_win.h"
 #include "screens/wizard_controls_win.h"
@@ -21,8 +22,8 @@
 
 #include <windowsx.h>
 
-#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace tansy {
 namespace {
@@ -38,9 +39,8 @@ enum SelectionControl : int {
     kNext = 1009,
     kKindList = 1010,
     kReadMe = 1011,
+    kUnselectable = 1012,
 };
-
-std::atomic<unsigned> gShowing{0};
 
 // What the shown screen built from the selection: the tree's plan and nodes.
 struct ShownSelection {
@@ -61,14 +61,21 @@ std::string labelOr(int n, const char* fallback) {
     return text.empty() ? fallback : text;
 }
 
+// What the worker prepares the selection from, fixed when the screen starts it.
+struct SelectionWork {
+    unsigned showing = 0;
+    int kind = kConnectionComputerFolder;
+    std::optional<std::vector<std::string>> projectFiles;
+};
+
 unsigned __stdcall prepareSelection(void* param) {
-    const unsigned showing = static_cast<unsigned>(reinterpret_cast<uintptr_t>(param));
-    if (gShowing == showing) {
-        SelectionState state =
-            prepareSelectionState(fileListOf(gProject.connectionKind), gProject.projectFiles);
+    std::unique_ptr<SelectionWork> work(static_cast<SelectionWork*>(param));
+    const unsigned showing = work->showing;
+    if (screenShowing() == showing) {
+        SelectionState state = prepareSelectionState(fileListCopy(work->kind), work->projectFiles);
         const bool candidates = hasMainProgramCandidate(state.items);
         // Only the showing still on screen takes the result.
-        if (gShowing == showing) {
+        if (screenShowing() == showing) {
             selectionLists() = std::move(state);
             wizardFiles().selectionShowing = showing;
             postToMain(candidates ? MsgListReady : MsgNoMainProgram);
@@ -79,12 +86,26 @@ unsigned __stdcall prepareSelection(void* param) {
     return 0;
 }
 
-std::string candidatePath(int entry) {
-    HWND list = control(kCandidates);
-    LRESULT item = ListBox_GetItemData(list, entry);
+// The item index of a candidate entry; -1 when there is none.
+long candidateItem(int entry) {
+    LRESULT item = ListBox_GetItemData(control(kCandidates), entry);
     const std::vector<std::string>& items = selectionLists().items;
-    if (entry < 0 || item < 0 || static_cast<size_t>(item) >= items.size()) return {};
-    return items[static_cast<size_t>(item)];
+    if (entry < 0 || item < 0 || static_cast<size_t>(item) >= items.size()) return -1;
+    return static_cast<long>(item);
+}
+
+std::string candidatePath(int entry) {
+    const long item = candidateItem(entry);
+    return item < 0 ? std::string() : selectionLists().items[static_cast<size_t>(item)];
+}
+
+// A main program whose name the computer cannot hold could never be copied
+// nor built: it is listed, and never accepted.
+bool acceptable(int entry) {
+    const long item = candidateItem(entry);
+    const SelectionState& s = selectionLists();
+    return item >= 0 && static_cast<size_t>(item) < s.selectable.size() &&
+           s.selectable[static_cast<size_t>(item)];
 }
 
 void chooseCandidate() {
@@ -92,12 +113,22 @@ void chooseCandidate() {
     std::string path = candidatePath(entry);
     if (path.empty()) return;
     if (path != gProject.app.text(ProjectApp::mainProgram)) resetProject(gProject);
-    EnableWindow(control(kNext), TRUE);
+    EnableWindow(control(kNext), acceptable(entry) ? TRUE : FALSE);
 }
 
 void openCandidate() {
     std::string path = candidatePath(ListBox_GetCurSel(control(kCandidates)));
-    if (!path.empty()) shellOpen(settings().homeDirectory + replaceAll(path, "/", "\\"), "");
+    if (path.empty()) return;
+    if (gProject.connectionKind != kConnectionComputerFolder) {
+        // The program lives on the device: a copy in the home directory may
+        // be missing or older, and Next copies over whatever is edited there.
+        showMessageBox(mainWindow(),
+                       labelOr(11, "This program is on your device: it is copied to the "
+                                   "computer when you click Next."),
+                       "Tansy APK", MB_ICONINFORMATION);
+        return;
+    }
+    shellOpen(settings().homeDirectory + replaceAll(path, "/", "\\"), "");
 }
 
 // A toggle of the selected item; S is its box as the notification finds it.
@@ -114,7 +145,13 @@ void toggleSelected(bool clickOnBoxOrSpace) {
     const bool now = !before;
     // The control turns the box of a clicked box or of the space bar itself.
     if (!clickOnBoxOrSpace) setBox(tree, node, now);
-    ToggleEffect effect = toggleItem(*gShown.plan, selectionLists().checked, index, now);
+    const std::vector<char>& selectable = selectionLists().selectable;
+    if (index >= selectable.size() || !selectable[index]) {
+        // No box to turn: the control may have given it one.
+        clearBox(tree, node);
+        return;
+    }
+    ToggleEffect effect = toggleItem(*gShown.plan, selectionLists(), index, now);
     for (size_t i : effect.subtree)
         if (i != index) setBox(tree, gShown.nodes[i], now);
     for (size_t i : effect.ancestorsToCheck)
@@ -123,8 +160,9 @@ void toggleSelected(bool clickOnBoxOrSpace) {
 }
 
 void next() {
-    std::string path = candidatePath(ListBox_GetCurSel(control(kCandidates)));
-    if (path.empty()) return;
+    const int entry = ListBox_GetCurSel(control(kCandidates));
+    std::string path = candidatePath(entry);
+    if (path.empty() || !acceptable(entry)) return;
     ProjectApp& app = gProject.app;
     app.setText(ProjectApp::mainProgram, path);
     if (app.text(ProjectApp::appName).empty())
@@ -181,8 +219,12 @@ void showSelectionScreen() {
     EnableWindow(addButton(labelOr(9, "Next"), 532, 360, 100, 32, fonts.regular), FALSE);
     addConnectionChoice();
     addReadMeLink();
-    gShown.showing = ++gShowing;
-    startWorker(prepareSelection, reinterpret_cast<void*>(static_cast<uintptr_t>(gShown.showing)));
+    // The names the computer cannot hold, under the lists.
+    ShowWindow(addLabel("", 8, 346, 624, 13, fonts.regular, RGB(0, 0, 0), SS_ENDELLIPSIS),
+               SW_HIDE);
+    gShown.showing = screenShowing();
+    auto* work = new SelectionWork{gShown.showing, kind, gProject.projectFiles};
+    if (!startWorker(prepareSelection, work)) delete work;
 }
 
 void onSelectionCommand(int id, int code) {
@@ -204,7 +246,8 @@ void onSelectionCommand(int id, int code) {
         break;
     case kRefresh:
         if (clicked) {
-            fileListOf(gProject.connectionKind).clear();
+            endScreenShowing();
+            clearFileList(gProject.connectionKind);
             showConnectionScreen();
         }
         break;
@@ -244,13 +287,14 @@ void onSelectionListReady() {
         ListBox_SetItemData(list, entry, static_cast<LPARAM>(i));
         if (s.items[i] == mainProgram) {
             ListBox_SetCurSel(list, entry);
-            EnableWindow(control(kNext), TRUE);
+            EnableWindow(control(kNext), s.selectable[i] ? TRUE : FALSE);
         }
     }
     gShown.plan = std::make_unique<SelectionTree>(s.items);
     // Between batches the window stays responsive; a user who leaves the
     // screen meanwhile ends the filling.
-    bool complete = fillSelectionTree(tree, *gShown.plan, s.checked, gShown.nodes, [&] {
+    bool complete =
+        fillSelectionTree(tree, *gShown.plan, s.checked, s.selectable, gShown.nodes, [&] {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (!IsDialogMessageW(window, &msg)) {
@@ -265,8 +309,17 @@ void onSelectionListReady() {
     ShowWindow(list, SW_SHOW);
     ShowWindow(tree, SW_SHOW);
     ShowWindow(control(kCount), SW_SHOW);
+    showUnselectableNote();
     postToMain(MsgSelectionChanged);
     EnableWindow(control(kKindList), TRUE);
+}
+
+void showUnselectableNote() {
+    if (currentScreen() != kScreenSelection || !gShown.built) return;
+    const std::string note = unselectableNote(
+        selectionLists(), labelOr(10, "Names this computer cannot use:"));
+    setControlText(kUnselectable, note);
+    ShowWindow(control(kUnselectable), note.empty() ? SW_HIDE : SW_SHOW);
 }
 
 void onSelectionNoMainProgram() {

@@ -18,6 +18,9 @@ void onSelectionListReady();
 void onSelectionNoMainProgram();
 // MsgSelectionChanged: the count under the tree.
 void onSelectionChanged();
+// The names of the items that cannot be selected (the computer cannot hold
+// them), under the lists; hidden when there are none.
+void showUnselectableNote();
 // A tree notification as the screen's handler receives it.
 int translateTreeNotification(const NMHDR& header);
 

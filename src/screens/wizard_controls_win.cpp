@@ -63,7 +63,9 @@ void switchToChosenKind(int id) {
     int kind = chosenConnectionKind(id);
     if (kind == 0) return;
     gProject.connectionKind = static_cast<ConnectionKind>(kind);
-    if (!fileListOf(kind).empty())
+    // A device list counts only for the link it was found over: from USB to
+    // WiFi the device is looked for over WiFi.
+    if (fileListFilled(kind))
         showSelectionScreen();
     else
         showConnectionScreen();

@@ -18,8 +18,8 @@ void fillConnectionChoice(int id);
 // The kind chosen in the list (1 to 3); 0 when none.
 int chosenConnectionKind(int id);
 // The kind chosen in list id becomes the project's; its files, when already
-// listed, go straight to the selection screen, otherwise the connection
-// screen looks for them.
+// listed (over that very link, for a device), go straight to the selection
+// screen, otherwise the connection screen looks for them.
 void switchToChosenKind(int id);
 
 // "read me" (label 13 of the connection screen), blue link at (460, 5).

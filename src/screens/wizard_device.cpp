@@ -1,5 +1,6 @@
-#include "app/install_layout.h"
+#include "analysis/local_tree.h"
 #include "app/device_events_posted.h"
+#include "app/install_layout.h"
 #include "app/messages.h"
 #include "app/settings.h"
 #include "device/device_access.h"
@@ -16,46 +17,159 @@ DeviceContext contextFor(int connectionKind) {
     return context;
 }
 
-} // namespace
+std::mutex& progressLock() {
+    static std::mutex lock;
+    return lock;
+}
+CopyProgress gProgress;
+
+// The copy worker's reports: stored and posted while its screen is shown,
+// dropped once it was left. The name and the storage root it found are
+// stored before the window is told that the files are being fetched, the
+// window naming the device then.
+class CopyReports : public DeviceEvents {
+  public:
+    CopyReports(int kind, const DeviceState& state, const std::function<bool()>& stillCurrent)
+        : kind_(kind), state_(state), stillCurrent_(stillCurrent) {}
+
+    void deviceFound() override { post(MsgDeviceFound); }
+    void copyingFiles(size_t done, size_t total) override {
+        if (done == 0 && !storeDeviceValues(kind_, state_, false, stillCurrent_)) return;
+        if (!stillCurrent_()) return;
+        {
+            std::lock_guard<std::mutex> lock(progressLock());
+            gProgress.done = done;
+            gProgress.total = total;
+        }
+        post(MsgCopyingFiles, static_cast<intptr_t>(done));
+    }
+    void copyFailed(CopyFailureKind why, const std::string& file) override {
+        if (!stillCurrent_()) return;
+        std::lock_guard<std::mutex> lock(progressLock());
+        gProgress.failure = why;
+        gProgress.failedFile = file;
+    }
+    void copyFinished(bool copied) override { post(MsgCopyFinished, copied ? 1 : -1); }
+    void installStarted() override {}
+    void installFinished(bool) override {}
+    void workerFinished() override { postToMain(MsgReleaseWorker); }
+
+  private:
+    void post(unsigned message, intptr_t param = 0) {
+        if (stillCurrent_()) postToMain(message, param);
+    }
+    int kind_;
+    const DeviceState& state_;
+    const std::function<bool()>& stillCurrent_;
+};
+
+void gatherLocalFiles(const std::string& homeDirectory, const std::function<bool()>& stillCurrent) {
+    if (stillCurrent()) postToMain(MsgBusyStarted);
+    std::vector<std::string> list = localFileList(walkFolderTree(homeDirectory));
+    if (storeLocalFiles(std::move(list), stillCurrent)) postToMain(MsgAnalysisDone);
+}
 
 void gatherDeviceFiles(int connectionKind, const std::function<bool()>& stillCurrent) {
     const DeviceContext context = contextFor(connectionKind);
-    DeviceState& state = deviceState();
+    DeviceState found = deviceValuesFor(connectionKind);
     if (stillCurrent()) postToMain(MsgDeviceSearchStarted);
-    state.deviceName = detectDevice(context, state);
-    if (!stillCurrent()) return;
-    if (state.deviceName.empty()) {
+    found.deviceName = detectDevice(context, found);
+    found.deviceStorageRoot.clear();
+    found.deviceFiles.clear();
+    // The name goes up at once (the screen shows it while the storage is
+    // listed), with the kind's list still empty.
+    if (!storeDeviceValues(connectionKind, found, true, stillCurrent)) return;
+    if (found.deviceName.empty()) {
         postToMain(MsgNoDevice, 0);
         return;
     }
     sendToMain(MsgDeviceFoundSync);
-    postToMain(MsgDeviceFound);
-    listDevice(context, state);
+    if (stillCurrent()) postToMain(MsgDeviceFound);
+    // The listing is made on this worker's own copy; the window's list is
+    // replaced only if the screen is still the one that asked.
+    listDevice(context, found);
+    if (!storeDeviceValues(connectionKind, found, true, stillCurrent)) return;
+    postToMain(found.deviceStorageRoot.empty() ? MsgNoInterpreter : MsgAnalysisDone, 0);
+}
+
+} // namespace
+
+void gatherFiles(int connectionKind, const std::string& homeDirectory,
+                 const std::function<bool()>& stillCurrent) {
     if (!stillCurrent()) return;
-    postToMain(state.deviceStorageRoot.empty() ? MsgNoInterpreter : MsgAnalysisDone, 0);
+    if (fileListFilled(connectionKind)) {
+        // Filled meanwhile (by a worker that was still current then): the
+        // screen moves on with it instead of waiting for a report that would
+        // never come.
+        postToMain(MsgAnalysisDone);
+        return;
+    }
+    if (connectionKind == kConnectionComputerFolder)
+        gatherLocalFiles(homeDirectory, stillCurrent);
+    else
+        gatherDeviceFiles(connectionKind, stillCurrent);
+}
+
+CopyProgress copyProgressNow() {
+    std::lock_guard<std::mutex> lock(progressLock());
+    return gProgress;
+}
+
+void resetCopyProgress() {
+    std::lock_guard<std::mutex> lock(progressLock());
+    gProgress = CopyProgress{};
 }
 
 void copyFromDevice(int connectionKind, const std::string& mainProgram,
                     const std::vector<std::string>& projectFiles,
-                    const std::function<void()>& analyseMainProgram) {
-    CopyJob job{mainProgram, projectFiles, analyseMainProgram};
-    copyProjectFromDevice(contextFor(connectionKind), deviceState(), job, postedDeviceEvents());
+                    const std::function<bool()>& stillCurrent) {
+    DeviceState state = deviceValuesFor(connectionKind);
+    CopyReports reports(connectionKind, state, stillCurrent);
+    copyProjectFromDevice(contextFor(connectionKind), state,
+                          CopyJob{mainProgram, projectFiles, {}, stillCurrent}, reports);
+    // The address that answered over WiFi serves the next operation.
+    keepDeviceAddress(state.lastDeviceAddress);
 }
+
+namespace {
+
+// The install worker's reports; its outcome is stored before the window is
+// told.
+class InstallReports : public DeviceEvents {
+  public:
+    InstallReports(int kind, const DeviceState& state) : kind_(kind), state_(state) {}
+    void deviceFound() override {}
+    void copyingFiles(size_t, size_t) override {}
+    void copyFailed(CopyFailureKind, const std::string&) override {}
+    void copyFinished(bool) override {}
+    void installStarted() override {
+        storeInstallOutcome(kind_, state_);
+        postedDeviceEvents().installStarted();
+    }
+    void installFinished(bool installed) override {
+        storeInstallOutcome(kind_, state_);
+        postedDeviceEvents().installFinished(installed);
+    }
+    void workerFinished() override { postedDeviceEvents().workerFinished(); }
+
+  private:
+    int kind_;
+    const DeviceState& state_;
+};
+
+} // namespace
 
 void installBuiltApk(int connectionKind, const std::string& apkPath,
                      const std::string& packageName) {
     std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
-    installApk(contextFor(connectionKind), deviceState(), InstallJob{apkPath, packageName},
-               postedDeviceEvents());
+    DeviceState state = deviceValuesFor(connectionKind);
+    InstallReports reports(connectionKind, state);
+    installApk(contextFor(connectionKind), state, InstallJob{apkPath, packageName}, reports);
 }
 
 void launchBuiltApp(const std::string& packageName) {
     std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
     launchApp(contextFor(kConnectionUsb), packageName, postedDeviceEvents());
-}
-
-std::string installStatusNow() {
-    return deviceState().installStatus;
 }
 
 } // namespace tansy

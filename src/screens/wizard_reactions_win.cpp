@@ -13,7 +13,11 @@
 
 namespace tansy {
 
-std::string copyingText(); // copy_win.cpp
+// copy_win.cpp: the status line with the progress, the failure's text, and
+// what follows a copy that succeeded.
+std::string copyingText();
+std::string copyFailureText();
+void finishCopy();
 
 namespace {
 
@@ -56,11 +60,13 @@ void onCopyFinished(int outcome) {
     if (!on(kScreenCopy)) return;
     endTransferAnimation(gProject.connectionKind);
     if (outcome == 1) {
-        showDetailsScreen();
+        finishCopy();
         return;
     }
     drawUnknownPhone();
     ShowWindow(control(1002), SW_HIDE);
+    // Which file failed, and why, when the device itself still answers.
+    setControlText(1003, copyFailureText());
     ShowWindow(control(1003), SW_SHOW);
     SetFocus(control(1003));
     EnableWindow(control(1005), TRUE);
@@ -155,10 +161,16 @@ void relabelWizardScreen(int screen) {
         break;
     case kScreenSelection:
         fillConnectionChoice(1010);
+        showUnselectableNote();
         postToMain(MsgSelectionChanged);
         break;
     case kScreenCopy:
         fillConnectionChoice(1006);
+        // The failure names its file, the status line counts the files.
+        if (IsWindowVisible(control(1003)))
+            setControlText(1003, copyFailureText());
+        else if (!deviceNameNow().empty())
+            setControlText(1002, copyingText());
         break;
     default:
         break;

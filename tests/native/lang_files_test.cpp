@@ -70,8 +70,8 @@ const std::vector<ScreenIds>& expectedScreens() {
         {211, {1, 2, 3, 5}},
         {221, {1, 2, 3}},
         {3, range(1, 13)},
-        {4, range(2, 9)},
-        {5, {1, 2, 12, 3, 4, 5}},
+        {4, range(2, 11)},
+        {5, {1, 2, 12, 3, 4, 5, 13, 14}},
         {6, concat({{1, 2, 4}, range(6, 14)})},
         {7, concat({{1, 2, 4, 6, 8, 10, 12, 13, 14, 16, 29}, range(18, 27), range(30, 95)})},
         {8, concat({range(2, 8), {10, 13, 14, 16, 17, 18, 20, 21, 22, 30}, range(40, 48)})},
@@ -322,7 +322,7 @@ TEST_P(LanguageFiles, HoldEveryScreenAndLabelInTableOrder) {
         EXPECT_EQ(ids, expected[i].labels) << "labels of screen " << s.id;
         labels += s.labels.size();
     }
-    EXPECT_EQ(labels, 191u);
+    EXPECT_EQ(labels, 195u);
 }
 
 TEST_P(LanguageFiles, LabelsAreFoundByTheProgramsLookupAndAreClean) {

@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "app/startup_checks_win.h"
 #include "app/settings.h"
+#include "platform/shell_seam_win.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
 #include "screens/wizard_state.h"
@@ -501,6 +502,149 @@ TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     EXPECT_NE(
         readFile(state.path() + "companion.log").find("download /sdcard/nuv-basic/source/demo.bas"),
         std::string::npos);
+}
+
+// A device listing with names Windows does not allow (a colon, a "?", a
+// device name): each is shown, without a box, and named under the
+// instruction; such a main program is never accepted; what is checked is
+// what is copied. A file that cannot be fetched is named in the failure, and
+// the status line counted the files.
+TEST_F(WizardFiles, NamesTheComputerCannotHoldAreShownButNeverSelected) {
+    writeFile(device.path() + "device\\names.txt",
+              "/sdcard/:\n"
+              "drwxrwx--x 3 root sdcard_rw 4096 2024-03-01 10:15 nuv-basic\n\n"
+              "/sdcard//nuv-basic:\n"
+              "drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 data\n"
+              "drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 source\n\n"
+              "/sdcard//nuv-basic/data:\n"
+              "-rw-rw---- 1 root sdcard_rw 5 2024-03-01 10:15 Song: Remix.mp3\n"
+              "-rw-rw---- 1 root sdcard_rw 5 2024-03-01 10:15 Remix.mp3\n"
+              "-rw-rw---- 1 root sdcard_rw 5 2024-03-01 10:15 a?b.png\n"
+              "-rw-rw---- 1 root sdcard_rw 5 2024-03-01 10:15 logo.png\n\n"
+              "/sdcard//nuv-basic/source:\n"
+              "-rw-rw---- 1 root sdcard_rw 5 2024-03-01 10:15 CON.bas\n"
+              "-rw-rw---- 1 root sdcard_rw 5 2024-03-01 10:15 demo.bas\n");
+    appendToDeviceIni("listing=names.txt");
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    HWND tree = run.control(1005);
+    std::map<std::string, HTREEITEM> nodes = treeNodes(tree);
+    // The name after the time, colon and all.
+    ASSERT_TRUE(nodes.count("nuv-basic/data/Song: Remix.mp3"));
+    ASSERT_TRUE(nodes.count("nuv-basic/data/Remix.mp3"));
+    auto stateImage = [&](const char* path) {
+        return TreeView_GetItemState(tree, nodes[path], TVIS_STATEIMAGEMASK) >> 12;
+    };
+    EXPECT_EQ(stateImage("nuv-basic/data/Song: Remix.mp3"), 0u);
+    EXPECT_EQ(stateImage("nuv-basic/data/a?b.png"), 0u);
+    EXPECT_EQ(stateImage("nuv-basic/source/CON.bas"), 0u);
+    EXPECT_EQ(stateImage("nuv-basic/data/logo.png"), 1u);
+    EXPECT_TRUE(visible(run.control(1012)));
+    EXPECT_EQ(textOf(run.control(1012)),
+              "Names this computer cannot use: Song: Remix.mp3, a?b.png, CON.bas");
+    EXPECT_EQ(listEntries(run.control(1004)), (std::vector<std::string>{"CON.bas", "demo.bas"}));
+
+    // Such a main program is listed, and never accepted.
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    EXPECT_FALSE(IsWindowEnabled(run.control(1009)));
+    command(w, 1009);
+    EXPECT_EQ(currentScreen(), 4);
+    ListBox_SetCurSel(run.control(1004), 1);
+    command(w, 1004, LBN_SELCHANGE);
+    EXPECT_TRUE(IsWindowEnabled(run.control(1009)));
+
+    // The folder takes the files it can; the count is what is copied.
+    pressSpaceOn(run, tree, nodes["nuv-basic/data"]);
+    pressSpaceOn(run, tree, nodes["nuv-basic/data/a?b.png"]);
+    EXPECT_EQ(stateImage("nuv-basic/data/a?b.png"), 0u);
+    EXPECT_EQ(textOf(run.control(1006)), "1 folder 2 files selected");
+    saveShot(w, "wizard_selection_unselectable_names");
+    command(w, 1009);
+    ASSERT_TRUE(gProject.projectFiles.has_value());
+    EXPECT_EQ(*gProject.projectFiles,
+              (std::vector<std::string>{"0nuv-basic/data/", "0nuv-basic/data/Remix.mp3",
+                                        "0nuv-basic/data/logo.png"}));
+    // Remix.mp3 is only in the listing: the device answers, the file fails.
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
+    EXPECT_EQ(textOf(run.control(1003)),
+              "Error: this file could not be copied from the device: nuv-basic/data/Remix.mp3");
+    EXPECT_EQ(textOf(run.control(1002)),
+              "Copying files from the Acme falcon to the computer... 1 / 3");
+    saveShot(w, "wizard_copy_file_not_copied");
+}
+
+// The device list found over USB is not the WiFi list: switching the kind on
+// the selection screen looks for the device over WiFi.
+TEST_F(WizardFiles, SwitchingTheLinkOnTheSelectionLooksForTheDeviceAgain) {
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitForSelection(run));
+    chooseKind(run, 1010, kConnectionWifi);
+    EXPECT_EQ(currentScreen(), 3);
+    EXPECT_EQ(deviceValuesFor(kConnectionWifi).deviceName, "");
+    EXPECT_FALSE(fileListFilled(kConnectionWifi));
+}
+
+// From the copy screen to the computer folder with its files not gathered:
+// through the connection screen, which gathers them.
+TEST_F(WizardFiles, TheComputerFolderFromTheCopyScreenGoesThroughTheConnection) {
+    namespace fs = std::filesystem;
+    fs::create_directories(home.path() + "nuv-basic\\source");
+    writeFile(home.path() + "nuv-basic\\source\\local.bas", "PRINT 1");
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    appendToDeviceIni("present=0");
+    command(w, 1009);
+    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
+    EXPECT_EQ(textOf(run.control(1003)), "Error: the device has been unplugged!");
+    ASSERT_FALSE(fileListFilled(kConnectionComputerFolder));
+    chooseKind(run, 1006, kConnectionComputerFolder);
+    EXPECT_EQ(currentScreen(), 3);
+    ASSERT_TRUE(waitForSelection(run));
+    EXPECT_EQ(listEntries(run.control(1004)), (std::vector<std::string>{"local.bas"}));
+}
+
+// Adds the window's text and a line break to the std::string at param.
+BOOL CALLBACK appendWindowText(HWND window, LPARAM param) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    *reinterpret_cast<std::string*>(param) += std::string(text) + "\n";
+    return TRUE;
+}
+
+// A device candidate's double click: the program is on the device, and any
+// copy in the home directory is not opened (it may be missing or older, and
+// the next copy overwrites it).
+TEST_F(WizardFiles, ADoubleClickOnADeviceCandidateSaysWhereItIs) {
+    std::vector<std::string> opened;
+    setShellOpenHandler([&](const std::string& file, const std::string&) {
+        opened.push_back(file);
+        return true;
+    });
+    ProgramRun run(inst);
+    startConnection(run, kConnectionUsb);
+    ASSERT_TRUE(waitForSelection(run));
+    HWND w = run.window();
+    ListBox_SetCurSel(run.control(1004), 0);
+    command(w, 1004, LBN_SELCHANGE);
+    PostMessageW(w, WM_COMMAND, MAKEWPARAM(1004, LBN_DBLCLK), 0);
+    HWND box = nextDialog(run);
+    ASSERT_NE(box, nullptr);
+    std::string shown;
+    EnumChildWindows(box, appendWindowText, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_NE(shown.find("This program is on your device"), std::string::npos) << shown;
+    saveShot(box, "wizard_selection_device_candidate");
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    waitFor([&] { return !IsWindow(box); }, 5000);
+    EXPECT_TRUE(opened.empty());
+    setShellOpenHandler(nullptr);
 }
 
 } // namespace

@@ -47,11 +47,54 @@ TEST(Selection, ChecksAndCopyFlagsComeBackFromTheProject) {
     EXPECT_EQ(fresh.copyFlags, std::vector<int>(5, 0));
 }
 
+// A name Windows forbids is an item (shown, never silently dropped), but not
+// a selectable one.
 TEST(Selection, PathsThatCouldLeaveTheHomeDirectoryAreNotItems) {
     SelectionState s = prepareSelectionState(
         {"ok/", "../up/", "/abs.txt", "a\\b.txt", "c:x.txt", "ok/../../x", "ok/f.txt"},
         std::nullopt);
-    EXPECT_EQ(s.items, (Items{"ok/", "ok/f.txt"}));
+    EXPECT_EQ(s.items, (Items{"ok/", "a\\b.txt", "c:x.txt", "ok/f.txt"}));
+    EXPECT_EQ(s.selectable, (std::vector<char>{1, 0, 0, 1}));
+}
+
+// Items the computer cannot hold are shown without a box: a saved project
+// does not check them, a folder's toggle passes them by, so every checked
+// item is one that the copy and the build can use and the count says so.
+TEST(Selection, ItemsTheComputerCannotHoldAreNeverSelected) {
+    Items list = {"nuv-basic/",
+                  "nuv-basic/data/",
+                  "nuv-basic/data/bad:dir/",
+                  "nuv-basic/source/game.bas",
+                  "nuv-basic/source/CON.bas",
+                  "nuv-basic/data/Song: Remix.mp3",
+                  "nuv-basic/data/ok.png",
+                  "nuv-basic/data/a?b.txt",
+                  "nuv-basic/data/bad:dir/x.txt"};
+    std::vector<std::string> saved = {"0nuv-basic/data/Song: Remix.mp3", "1nuv-basic/data/ok.png",
+                                      "0nuv-basic/data/a?b.txt"};
+    SelectionState s = prepareSelectionState(list, saved);
+    EXPECT_EQ(s.selectable, (std::vector<char>{1, 1, 0, 1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(s.checked, (std::vector<int>{0, 0, 0, 0, 0, 0, -1, 0, 0}));
+
+    SelectionTree tree(s.items);
+    ToggleEffect e = toggleItem(tree, s, 1, true); // nuv-basic/data/
+    EXPECT_EQ(e.subtree, (std::vector<size_t>{1, 6}));
+    EXPECT_EQ(s.checked, (std::vector<int>{0, -1, 0, 0, 0, 0, -1, 0, 0}));
+    EXPECT_EQ(selectionCountText(s, "folder(s)", "file(s)", "selected"),
+              "1 folder 1 file selected");
+    EXPECT_EQ(selectedProjectFiles(s),
+              (std::vector<std::string>{"0nuv-basic/data/", "1nuv-basic/data/ok.png"}));
+    // A toggle of an item without a box changes nothing.
+    e = toggleItem(tree, s, 5, true);
+    EXPECT_TRUE(e.subtree.empty());
+    EXPECT_TRUE(e.ancestorsToCheck.empty());
+    EXPECT_EQ(s.checked[5], 0);
+
+    // The note names them, a folder once for everything below it.
+    EXPECT_EQ(unselectableNote(s, "Not here:"),
+              "Not here: bad:dir/, CON.bas, Song: Remix.mp3, a?b.txt");
+    SelectionState fine = prepareSelectionState({"nuv-basic/", "nuv-basic/x.txt"}, std::nullopt);
+    EXPECT_EQ(unselectableNote(fine, "Not here:"), "");
 }
 
 // The parent rule written as its plain quadratic form: the first earlier
@@ -213,6 +256,13 @@ TEST(Selection, NamesWindowsForbids) {
         EXPECT_TRUE(hasNameWindowsForbids(bad)) << bad;
     for (const char* good : {"a b.txt", "nuv-basic/data/", "caf\xE9.png", "x#y%z!.bas"})
         EXPECT_FALSE(hasNameWindowsForbids(good)) << good;
+    // Device names, in any letter case, with any extension, as any part.
+    for (const char* device : {"CON", "con.txt", "nuv-basic/data/Nul.tar.gz", "PRN", "aux.bas",
+                               "COM1", "com9.png", "LPT1.txt", "lpt9", "CON /x.txt", "Con/x"})
+        EXPECT_TRUE(hasNameWindowsForbids(device)) << device;
+    for (const char* name : {"CONSOLE.txt", "econ.txt", "COM10.txt", "COM0", "LPT", "nul-x.bas",
+                             "comma.txt", "nuv-basic/data/auxiliary/"})
+        EXPECT_FALSE(hasNameWindowsForbids(name)) << name;
 }
 
 TEST(Selection, AppNameFromTheMainProgram) {

@@ -183,6 +183,61 @@ TEST(FolderLease, ALaterCommandWaitsForTheEarlierOneInTheSameFolder) {
     EXPECT_EQ(dir.entryCount(), 0u);
 }
 
+// A tool started directly gets each argument whole: no character in it has a
+// meaning, a percent sign and a device's UTF-8 bytes included.
+TEST(ToolCallRun, ArgumentsReachTheToolWholeAndUnchanged) {
+    ScratchFolder dir;
+    const std::string output =
+        runCaptured(ToolCall("printf").fixed("[%s]").text("100%.png").text("a & b > c | d")
+                        .utf8("/sdcard/caf\xC3\xA9 \xD0\x9F.png").text("%PATH% $HOME `x`"),
+                    dir.path());
+    EXPECT_EQ(output,
+              "[100%.png][a & b > c | d][/sdcard/caf\xC3\xA9 \xD0\x9F.png][%PATH% $HOME `x`]");
+    EXPECT_EQ(dir.entryCount(), 0u);
+    // Standard error is captured too, and the tool runs in the folder.
+    EXPECT_EQ(runCaptured(ToolCall("sh").fixed("-c").fixed("pwd; echo err 1>&2"), dir.path()),
+              dir.path().substr(0, dir.path().size() - 1) + "\nerr");
+}
+
+TEST(ToolCallRun, TheWorkingFolderIsSearchedBeforePath) {
+    ScratchFolder dir;
+    {
+        std::ofstream tool(dir / "tansy-tool");
+        tool << "#!/bin/sh\necho from the folder \"$1\"\n";
+    }
+    std::filesystem::permissions(dir / "tansy-tool", std::filesystem::perms::owner_all);
+    EXPECT_EQ(runCaptured(ToolCall("tansy-tool").text("x"), dir.path()), "from the folder x");
+    EXPECT_EQ(runCaptured(ToolCall("tansy-no-such-tool"), dir.path()), "");
+    EXPECT_FALSE(dir.has("dump.txt"));
+}
+
+// What cannot stand inside one quoted argument, or is not UTF-8 where UTF-8
+// is promised, starts nothing.
+TEST(ToolCallRun, ArgumentsThatCannotBeHandedOverWholeStartNothing) {
+    ScratchFolder dir;
+    struct Case {
+        const char* value;
+        bool utf8;
+    } cases[] = {
+        {"x\"y", false}, {"x\r\ny", false}, {"x\ny", true},     {"caf\xE9", true},
+        {"\xC3", true},  {"\xED\xA0\x80", true}, {"\xC0\xAF", true}, {"\xF4\x90\x80\x80", true},
+    };
+    for (const Case& c : cases) {
+        ToolCall call("sh");
+        call.fixed("-c").fixed("echo ran > ran.txt");
+        if (c.utf8)
+            call.utf8(c.value);
+        else
+            call.text(c.value);
+        EXPECT_FALSE(call.isSafe()) << c.value;
+        EXPECT_EQ(runCaptured(call, dir.path()), "") << c.value;
+        EXPECT_FALSE(dir.has("ran.txt")) << c.value;
+    }
+    std::string nul("a\0b", 3);
+    EXPECT_FALSE(ToolCall("echo").text(nul).isSafe());
+    EXPECT_TRUE(ToolCall("echo").utf8("caf\xC3\xA9 \xF0\x9F\x98\x80").text("caf\xE9").isSafe());
+}
+
 TEST(Handles, ReleaseLeavesZero) {
     ProcessHandle none = 0;
     releaseHandle(none);

@@ -130,7 +130,8 @@ TEST(RecursiveListing, ParsesNothingFromEmptyOrHeaderlessText) {
 }
 
 // Whoever answers for the device writes the listing; none of these entries
-// may name a place outside the home directory.
+// may name a place outside the home directory. A name Windows forbids stays
+// listed (the selection shows it as not selectable), and is never copyable.
 TEST(RecursiveListing, DropsEntriesThatWouldLeaveTheHomeDirectory) {
     const char* text = R"(/sdcard/:
 drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 ..
@@ -154,7 +155,44 @@ drwxrwx--x 2 root sdcard_rw 4096 2024-03-01 10:15 ..
 )";
     Files files;
     parseRecursiveListing(text, "/sdcard/", files);
-    EXPECT_EQ(files, (Files{"nuv-basic/", "nuv-basic/ok.bas"}));
+    EXPECT_EQ(files, (Files{"nuv-basic/", "..\\..\\evil.bat", "C:\\evil.bat", "nuv-basic/ok.bas"}));
+    for (const std::string& f : files)
+        EXPECT_EQ(isCopyablePath(f), f.find('\\') == std::string::npos) << f;
+}
+
+// The name follows the time, so a name may hold colons and look like a
+// time itself; a line without a recognisable date and time keeps the older
+// rule (after the first blank that follows its last colon).
+TEST(RecursiveListing, TheNameFollowsTheTime) {
+    struct Case {
+        const char* line;
+        const char* name; // empty: not listed
+    } cases[] = {
+        {"-rw-rw---- 1 root sdcard_rw 12 2024-03-01 10:15 Song: Remix.mp3", "Song: Remix.mp3"},
+        {"-rw-rw---- 1 root sdcard_rw 12 2024-03-01 10:15 10:15 alarm.txt", "10:15 alarm.txt"},
+        {"-rw-rw---- 1 root sdcard_rw 12 2024-03-01 10:15  lead blank.txt", " lead blank.txt"},
+        {"-rwxrwxr-x system   sdcard_rw      512 2012-05-01 09:30 a: b: c.txt", "a: b: c.txt"},
+        {"-rw-r--r--    1 root     root            12 Mar  1 10:15 Live: 1999.ogg",
+         "Live: 1999.ogg"},
+        {"-rw-r--r--    1 root     root            12 Dec 24 23:59 x:y", "x:y"},
+        {"-rw-rw---- 1 root sdcard_rw 12 1709288100 note: late.txt", "late.txt"},
+        {"-rw-rw---- 1 root sdcard_rw 12 2024-03-01 10:15 ", ""},
+        {"-rw-rw---- no time at all", ""},
+    };
+    for (const Case& c : cases) {
+        Files files;
+        parseRecursiveListing(std::string("/sdcard/:\n") + c.line + "\n", "/sdcard/", files);
+        if (*c.name) {
+            EXPECT_EQ(files, (Files{c.name})) << c.line;
+        } else {
+            EXPECT_TRUE(files.empty()) << c.line;
+        }
+        // The same with CR LF line ends, as older devices print.
+        Files crlfFiles;
+        parseRecursiveListing(crlf(std::string("/sdcard/:\n") + c.line + "\n"), "/sdcard/",
+                              crlfFiles);
+        EXPECT_EQ(crlfFiles, files) << c.line;
+    }
 }
 
 TEST(PlainList, KeepsOrderSkipsRepeatsAndEmptyLinesAndUnsafePaths) {
@@ -163,8 +201,11 @@ TEST(PlainList, KeepsOrderSkipsRepeatsAndEmptyLinesAndUnsafePaths) {
                    "../outside.bas\n/etc/passwd\nnuv-basic\\..\\x\nD:/x\nnuv-basic/../../y\n"
                    "nuv-basic/data/..a\n",
                    files);
+    // A name Windows forbids is an entry like any other; it is not copyable.
     EXPECT_EQ(files, (Files{"nuv-basic/", "nuv-basic/source/", "nuv-basic/source/a b.bas",
-                            "nuv-basic/data/..a"}));
+                            "nuv-basic\\..\\x", "D:/x", "nuv-basic/data/..a"}));
+    EXPECT_FALSE(isCopyablePath("nuv-basic\\..\\x"));
+    EXPECT_FALSE(isCopyablePath("D:/x"));
 }
 
 TEST(SafeRelativePath, TableOfPaths) {
@@ -187,6 +228,22 @@ TEST(SafeRelativePath, TableOfPaths) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+// Below the storage root on the device: names with any character, but no
+// way up or out.
+TEST(DeviceRelativePath, TableOfPaths) {
+    struct Case {
+        const char* path;
+        bool below;
+    } cases[] = {
+        {"nuv-basic/source/x.bas", true}, {"a\\..\\b", true}, {"C:x", true},
+        {"Song: Remix.mp3", true},        {"folder/", true},      {"", false},
+        {"/abs", false},                  {"..", false},          {"../x", false},
+        {"a/../b", false},                {"a/..", false},        {"a/...", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isDeviceRelativePath(c.path), c.below) << c.path;
 }
 
 } // namespace

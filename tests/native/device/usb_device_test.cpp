@@ -1,10 +1,12 @@
 #include "app/device_events_posted.h"
 #include "device/device_access.h"
+#include "device/listing.h"
 #include "device_bench.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tansy {
 namespace {
@@ -272,7 +274,11 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
     DeviceState state;
     DeviceContext usb = bench.context(kConnectionUsb);
     listDevice(usb, state);
-    EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}));
+    // A name Windows forbids is listed (the selection shows it as not
+    // selectable); no entry names a place outside the storage root.
+    EXPECT_EQ(state.deviceFiles,
+              (std::vector<std::string>{"nuv-basic/", "nuv-basic/..\\..\\evil.bat",
+                                        "nuv-basic/ok.bas"}));
     std::vector<std::string> entries;
     for (const std::string& f : state.deviceFiles)
         entries.push_back("0" + f);
@@ -284,6 +290,101 @@ TEST(UsbCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
                                       {MsgCopyFinished, -1},
                                       {MsgReleaseWorker, 0}}));
     EXPECT_FALSE(bench.has("evil.bat"));
+}
+
+// The copy's reports, with the reason of a failure.
+class RecordedCopy : public DeviceEvents {
+  public:
+    void deviceFound() override {}
+    void copyingFiles(size_t done, size_t total) override { progress.emplace_back(done, total); }
+    void copyFailed(CopyFailureKind kind, const std::string& file) override {
+        why = kind;
+        failedFile = file;
+    }
+    void copyFinished(bool copied) override { finished = copied ? 1 : -1; }
+    void installStarted() override {}
+    void installFinished(bool) override {}
+    void workerFinished() override {}
+
+    std::vector<std::pair<size_t, size_t>> progress;
+    CopyFailureKind why = CopyFailureKind::kNone;
+    std::string failedFile;
+    int finished = 0;
+};
+
+// The demo device with the names of tests/fixtures/device-names: the device
+// writes them in UTF-8, the program's text is code page 1252 here.
+class UsbNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        fs::copy(std::string(TANSY_SOURCE_DIR) + "/tests/fixtures/device-names/storage",
+                 bench.path("device/storage"), fs::copy_options::recursive);
+        usb = bench.context(kConnectionUsb);
+        state.deviceName = detectDevice(usb, state);
+        listDevice(usb, state);
+    }
+    std::vector<std::string> pulls() const {
+        std::vector<std::string> found;
+        for (const std::string& call : bench.adbCalls())
+            if (call.rfind("pull ", 0) == 0) found.push_back(call);
+        return found;
+    }
+    DeviceBench bench{"", false};
+    DeviceContext usb;
+    DeviceState state;
+};
+
+TEST_F(UsbNames, ListedInProgramTextWithTheLettersThePageLacksMarked) {
+    EXPECT_EQ(state.deviceFiles,
+              (std::vector<std::string>{"nuv-basic/", "nuv-basic/data/", "nuv-basic/source/",
+                                        "nuv-basic/data/100%.png", "nuv-basic/data/?tefan.png",
+                                        "nuv-basic/data/??????.txt",
+                                        "nuv-basic/source/caf\xE9.bas",
+                                        "nuv-basic/source/plain.bas"}));
+    for (const char* marked : {"nuv-basic/data/?tefan.png", "nuv-basic/data/??????.txt"})
+        EXPECT_FALSE(isCopyablePath(marked)) << marked;
+}
+
+TEST_F(UsbNames, AccentsAndPercentSignsReachAdbAsTheDeviceWritesThem) {
+    RecordedCopy copy;
+    copyProjectFromDevice(usb, state,
+                          CopyJob{"nuv-basic/source/caf\xE9.bas", {"0nuv-basic/data/100%.png"}, {}},
+                          copy);
+    EXPECT_EQ(copy.finished, 1);
+    EXPECT_EQ(copy.progress, (std::vector<std::pair<size_t, size_t>>{{0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(bench.read("home/nuv-basic/source/caf\xE9.bas"), "PRINT \"caf\xC3\xA9\"\r\n");
+    EXPECT_EQ(bench.read("home/nuv-basic/data/100%.png"), "one hundred percent\n");
+    std::vector<std::string> pulled = pulls();
+    ASSERT_EQ(pulled.size(), 2u);
+    EXPECT_EQ(pulled[0].rfind("pull /sdcard/nuv-basic/source/caf\xC3\xA9.bas ", 0), 0u)
+        << pulled[0];
+    EXPECT_EQ(pulled[1].rfind("pull /sdcard/nuv-basic/data/100%.png ", 0), 0u) << pulled[1];
+}
+
+// A name the computer cannot hold is named in the copy's failure; it is not
+// a device that went away, and adb is not asked for it.
+TEST_F(UsbNames, ANameThatCannotBeCarriedIsNamedInTheFailure) {
+    for (const char* name : {"nuv-basic/data/?tefan.png", "nuv-basic/data/??????.txt"}) {
+        RecordedCopy copy;
+        copyProjectFromDevice(usb, state,
+                              CopyJob{"nuv-basic/source/plain.bas", {std::string("0") + name}, {}},
+                              copy);
+        EXPECT_EQ(copy.finished, -1) << name;
+        EXPECT_EQ(copy.why, CopyFailureKind::kNameNotCarried) << name;
+        EXPECT_EQ(copy.failedFile, name);
+    }
+    EXPECT_EQ(pulls().size(), 2u); // plain.bas, twice
+    // A file gone from the device is named too, the device still answering.
+    RecordedCopy gone;
+    copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/gone.bas", {}, {}}, gone);
+    EXPECT_EQ(gone.why, CopyFailureKind::kFileNotCopied);
+    EXPECT_EQ(gone.failedFile, "nuv-basic/source/gone.bas");
+    // Unplugged: the device no longer answers after the failed pull.
+    bench.write("device/device.ini", "present=0\n");
+    RecordedCopy unplugged;
+    copyProjectFromDevice(usb, state, CopyJob{"nuv-basic/source/plain.bas", {}, {}}, unplugged);
+    EXPECT_EQ(unplugged.why, CopyFailureKind::kNoDevice);
 }
 
 TEST(UsbInstall, OutcomesAndStatus) {

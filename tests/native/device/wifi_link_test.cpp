@@ -1,6 +1,7 @@
 #include "companion.h"
 #include "app/device_events_posted.h"
 #include "device/device_access.h"
+#include "device/listing.h"
 #include "device/wifi_link.h"
 #include "device_bench.h"
 
@@ -318,6 +319,43 @@ TEST(WifiFetch, AFailedDownloadWritesNoFile) {
     EXPECT_TRUE(logHas(companion.log(), "repeated <</sdcard/nuv-basic/source/demo.bas"));
 }
 
+size_t pingsIn(const std::vector<std::string>& log) {
+    return std::count_if(log.begin(), log.end(),
+                         [](const std::string& l) { return l.rfind("ping ", 0) == 0; });
+}
+
+// Each discovery begins with a 500 ms pause: a copy looks for the device
+// once and reuses the address that answered, and looks again only after a
+// transfer failed (the device may have moved to another address).
+TEST(WifiCopy, TheDeviceIsLookedForOncePerCopy) {
+    REQUIRE_PRIVATE_NETWORK();
+    DeviceBench bench;
+    Companion companion(bench.path("device"), bench.path("state"));
+    ASSERT_TRUE(companion.ready());
+    DeviceState state;
+    state.deviceName = "Acme falcon";
+    state.deviceStorageRoot = "/sdcard/";
+    DeviceContext wifi = bench.context(kConnectionWifi);
+    CopyJob job{"nuv-basic/source/demo.bas",
+                {"0nuv-basic/data/", "0nuv-basic/data/logo.png", "0nuv-basic/data/ding.wav",
+                 "0nuv-basic/data/level one.txt", "0nuv-basic/source/helpers.bas"},
+                {}};
+    copyProjectFromDevice(wifi, state, job, postedDeviceEvents());
+    EXPECT_EQ(bench.posted()[2], std::make_pair(unsigned(MsgCopyFinished), intptr_t(1)));
+    EXPECT_EQ(pingsIn(companion.log()), 1u);
+    EXPECT_EQ(bench.read("home/nuv-basic/data/ding.wav"),
+              bench.read("device/storage/sdcard/nuv-basic/data/ding.wav"));
+
+    // A transfer that fails: one discovery more, and the file asked again.
+    copyProjectFromDevice(wifi, state,
+                          CopyJob{"nuv-basic/source/demo.bas", {"0nuv-basic/data/gone.png"}, {}},
+                          postedDeviceEvents());
+    std::vector<std::string> log = companion.log();
+    EXPECT_EQ(pingsIn(log), 3u);
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(), "download /sdcard/nuv-basic/data/gone.png missing"), 2);
+}
+
 TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
     REQUIRE_PRIVATE_NETWORK();
     for (const char* settings :
@@ -339,8 +377,16 @@ TEST(WifiCopy, AHostileListingNeverWritesOutsideTheHomeDirectory) {
         DeviceContext wifi = bench.context(kConnectionWifi);
         state.deviceName = detectDevice(wifi, state);
         listDevice(wifi, state);
-        EXPECT_EQ(state.deviceFiles, (std::vector<std::string>{"nuv-basic/", "nuv-basic/ok.bas"}))
+        // Names Windows forbids are listed, to be shown as not selectable;
+        // no entry names a place outside the storage root.
+        EXPECT_EQ(state.deviceFiles,
+                  full ? (std::vector<std::string>{"nuv-basic/", "nuv-basic/C:\\evil.bat",
+                                                   "nuv-basic/ok.bas"})
+                       : (std::vector<std::string>{"nuv-basic/", "nuv-basic\\..\\..\\evil.bat",
+                                                   "C:/evil.bat", "nuv-basic/ok.bas"}))
             << settings;
+        for (const std::string& f : state.deviceFiles)
+            EXPECT_EQ(isCopyablePath(f), f.find_first_of(":\\") == std::string::npos) << f;
         copyProjectFromDevice(wifi, state,
                               CopyJob{"nuv-basic/source/demo.bas", {"0../evil.bat"}, {}},
                               postedDeviceEvents());
