@@ -55,6 +55,42 @@ InstallLayout& installLayout() {
     return layout;
 }
 
+namespace {
+
+std::string_view withoutTrailingSeparator(std::string_view entry) {
+    while (!entry.empty() && (entry.back() == '\\' || entry.back() == '/'))
+        entry.remove_suffix(1);
+    return entry;
+}
+
+bool sameFolder(std::string_view a, std::string_view b) {
+    a = withoutTrailingSeparator(a);
+    b = withoutTrailingSeparator(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string pathWithFolderFirst(std::string_view folder, std::string_view path) {
+    std::string result(folder);
+    while (!path.empty()) {
+        const std::size_t semicolon = path.find(';');
+        const std::string_view entry = path.substr(0, semicolon);
+        path = semicolon == std::string_view::npos ? std::string_view() : path.substr(semicolon + 1);
+        if (entry.empty() || sameFolder(entry, folder)) continue;
+        result += ';';
+        result.append(entry);
+    }
+    return result;
+}
+
 std::string productCaption(std::string_view nuvVersion) {
     return std::string(kProductName) + " " + kProgramVersion + " based on NUV-BASIC! " +
            std::string(nuvVersion);

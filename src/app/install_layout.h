@@ -37,6 +37,13 @@ InstallLayout& installLayout();
 inline constexpr std::size_t kToolCount = 25;
 extern const std::array<const char*, kToolCount> kToolsTable;
 
+// The search path with folder as its first entry and nowhere else, so that
+// starting again in the same process (or from a program that already put the
+// folder first) never makes it longer: a command interpreter stops finding
+// commands once the path passes its line length. Entries are compared
+// without regard to ASCII case or a trailing "\"; empty entries are dropped.
+std::string pathWithFolderFirst(std::string_view folder, std::string_view path);
+
 // "Tansy APK v2016-07-27 based on NUV-BASIC! " + nuvVersion.
 std::string productCaption(std::string_view nuvVersion);
 

@@ -45,8 +45,8 @@ int runProgram(const StartupOptions& options) {
     files::createFolders(layout.settingsFolder + "system\\framework\\");
 
     // Tools started by bare name are found in our tools folder first.
-    SetEnvironmentVariableA("PATH",
-                            (layout.installFolder + "tools;" + environmentValue("PATH")).c_str());
+    SetEnvironmentVariableA(
+        "PATH", pathWithFolderFirst(layout.installFolder + "tools", environmentValue("PATH")).c_str());
 
     LanguagePack& pack = languagePack();
     pack = LanguagePack();

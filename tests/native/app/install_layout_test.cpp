@@ -62,5 +62,30 @@ TEST(InstallLayout, ProductCaptionNamesBothVersions) {
     EXPECT_EQ(productCaption(""), "Tansy APK v2016-07-27 based on NUV-BASIC! ");
 }
 
+TEST(InstallLayout, ToolsFolderComesFirstOnThePathOnce) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "C:\\T\\tools"},
+        {"C:\\windows;C:\\bin", "C:\\T\\tools;C:\\windows;C:\\bin"},
+        // Started again in the same process: the path stays as it was.
+        {"C:\\T\\tools;C:\\windows", "C:\\T\\tools;C:\\windows"},
+        // Put later by someone else, in another case or with a trailing "\".
+        {"C:\\windows;c:\\t\\TOOLS\\;C:\\bin", "C:\\T\\tools;C:\\windows;C:\\bin"},
+        {";C:\\windows;;", "C:\\T\\tools;C:\\windows"},
+        // A longer folder of the same beginning is another folder.
+        {"C:\\T\\tools2", "C:\\T\\tools;C:\\T\\tools2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pathWithFolderFirst("C:\\T\\tools", c.path), c.expected) << c.path;
+
+    std::string path = "C:\\windows";
+    for (int start = 0; start < 50; ++start)
+        path = pathWithFolderFirst("C:\\T\\tools", path);
+    EXPECT_EQ(path, "C:\\T\\tools;C:\\windows");
+}
+
 } // namespace
 } // namespace tansy
