@@ -1,11 +1,11 @@
 // The language button: the menu, the switch, and the relabelling of the
 // screen being shown.
-#include "app/install_layout.h"
-#include "app/language.h"
+#include "config/install_layout.h"
+#include "language/language.h"
 #include "app/main_window_state_win.h"
 #include "app/menus_win.h"
 #include "app/relabel.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "platform/shell_seam_win.h"
 #include "project/names.h"
 #include "project/project.h"

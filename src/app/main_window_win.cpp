@@ -4,10 +4,10 @@
 
 #include "app/animations_win.h"
 #include "app/clickable_ids.h"
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "app/main_window_state_win.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "app/startup_checks_win.h"
 #include "app/window_position_win.h"
 #include "screens/screens_win.h"

@@ -1,7 +1,7 @@
 #include "app/startup_checks_win.h"
 
 #include "analysis/permissions.h"
-#include "app/messages.h"
+#include "common/messages.h"
 #include "device/command_runner.h"
 
 #include <windows.h>

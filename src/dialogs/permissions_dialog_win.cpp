@@ -5,7 +5,7 @@
 
 #include "analysis/permissions.h"
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "project/project.h"
 #include "project/settings_choices.h"
 #include "ui/message_box_win.h"

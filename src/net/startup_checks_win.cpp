@@ -1,9 +1,9 @@
 #include "net/startup_checks_win.h"
 
-#include "app/install_layout.h"
-#include "app/language.h"
+#include "config/install_layout.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "device/command_runner.h"
 #include "net/http_client.h"
 #include "net/progress_ring_win.h"

@@ -1,6 +1,6 @@
 #include "project/build_run.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "project/build_script.h"
 #include "project/names.h"
 #include "project/project_file.h"

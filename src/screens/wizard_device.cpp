@@ -1,7 +1,7 @@
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "app/device_events_posted.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "device/device_access.h"
 #include "screens/wizard_state.h"
 

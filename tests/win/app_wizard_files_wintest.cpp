@@ -7,9 +7,9 @@
 #include "window_driving_win.h"
 
 #include "app/main_window_win.h"
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/startup_checks_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
 #include "screens/wizard_state.h"

@@ -1,7 +1,7 @@
 // The verbose rebuild of the result screen: what it cannot start, it says.
 #include "project/build_run_win.h"
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "device_win_support.h"
 #include "project/project.h"
 #include "ui/message_box_layout.h"

@@ -3,7 +3,7 @@
 // real apkweld run through the command runner.
 #include "project/build_run.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "project/names.h"
 #include "project/project_file.h"
 #include "device/command_runner.h"
