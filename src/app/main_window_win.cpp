@@ -3,6 +3,7 @@
 #include "app/main_window_win.h"
 
 #include "app/animations_win.h"
+#include "app/build_window_main_win.h"
 #include "app/clickable_ids.h"
 #include "config/install_layout.h"
 #include "app/main_window_state_win.h"
@@ -340,6 +341,7 @@ void createMainWindow(const std::string& caption, int width, int height) {
             return w ? SendMessageW(w, message, static_cast<WPARAM>(param), 0) : 0;
         },
     });
+    setBuildWindow(&mainBuildWindow());
 
     MainTemplate tpl{};
     tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;

@@ -6,25 +6,13 @@
 #pragma once
 
 #include "device/command_runner.h"
+#include "language/screen_ids.h"
 
 #include <windows.h>
 
 #include <string>
 
 namespace tansy {
-
-enum ScreenId : int {
-    kScreenSplash = 0,
-    kScreenFirstRun = 1,
-    kScreenProjects = 2,
-    kScreenConnection = 3,
-    kScreenSelection = 4,
-    kScreenCopy = 5,
-    kScreenDetails = 6,
-    kScreenAdvanced = 7,
-    kScreenResult = 8,
-    kScreenAbout = 9,
-};
 
 constexpr int kLanguageButtonId = 1000;
 constexpr int kMainClientWidth = 640;

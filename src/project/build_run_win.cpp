@@ -2,11 +2,12 @@
 
 #include "config/install_layout.h"
 #include "language/language.h"
-#include "app/main_window_win.h"
+#include "language/screen_ids.h"
 #include "common/messages.h"
 #include "config/settings.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
+#include "project/build_window_win.h"
 #include "project/names.h"
 #include "project/selection_lists.h"
 #include "device/command_runner.h"
@@ -15,12 +16,24 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
 namespace tansy {
 namespace {
+
+std::atomic<BuildWindow*> gWindow{nullptr};
+
+HWND ownerWindow() {
+    BuildWindow* window = gWindow;
+    return window ? window->owner() : nullptr;
+}
+
+void reportToWindow(unsigned message) {
+    if (BuildWindow* window = gWindow) window->report(message);
+}
 
 std::string environmentValue(const char* name) {
     char buffer[32768];
@@ -69,10 +82,12 @@ BuildRunSeams windowsSeams() {
     // refreshes them when the build has ended.
     s.selection = nullptr;
     s.askMoveResources = [](const std::string& question) {
-        return showMessageBox(mainWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION) == 1;
+        const int answer =
+            showMessageBox(ownerWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION);
+        return answer == 1;
     };
     s.defaultSplashBytes = [] { return resourceBytes("POWERED"); };
-    s.post = [](unsigned message) { postToMain(message); };
+    s.post = reportToWindow;
     return s;
 }
 
@@ -108,13 +123,17 @@ unsigned __stdcall buildThread(void* handed) {
                 if (before[i] != after[i]) job.moved.emplace_back(before[i], after[i]);
             job.finished = true;
         }
-        postToMain(message);
+        reportToWindow(message);
     };
     runBuildSteps(project, work->seams);
     return 0;
 }
 
 } // namespace
+
+void setBuildWindow(BuildWindow* window) {
+    gWindow = window;
+}
 
 BuildRunSeams systemBuildSeams() {
     BuildRunSeams s;
@@ -139,7 +158,8 @@ std::shared_ptr<BuildJob> startBuild() {
     work->project = gProject;
     work->job = std::make_shared<BuildJob>();
     std::shared_ptr<BuildJob> job = work->job;
-    if (!startWorker(buildThread, work.get())) return nullptr;
+    BuildWindow* window = gWindow;
+    if (!window || !window->startWorker(buildThread, work.get())) return nullptr;
     work.release(); // the worker's now
     return job;
 }
@@ -157,7 +177,7 @@ bool startVerboseBuild() {
             error = "The command interpreter could not be started: " + verbose.interpreter;
     }
     if (error.empty()) return true;
-    showMessageBox(mainWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);
+    showMessageBox(ownerWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 

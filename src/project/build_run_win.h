@@ -26,7 +26,9 @@ struct BuildJob {
 // Builds run one after the other: a build started while an earlier one still
 // runs waits for its end. Called on the user-interface thread, which hands
 // the worker every value it needs from this thread (folders, the move
-// question of the current language); null when the thread could not start.
+// question of the current language). The worker runs on the thread of the
+// window builds report to (project/build_window_win.h); null when the thread
+// could not start.
 std::shared_ptr<BuildJob> startBuild();
 
 // Starts the command interpreter (COMSPEC, or cmd.exe) visibly with
