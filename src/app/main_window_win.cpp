@@ -293,9 +293,6 @@ MainWindowState& mainState() {
 HWND mainWindow() {
     return mainState().window;
 }
-const MainFonts& mainFonts() {
-    return mainState().fonts;
-}
 int currentScreen() {
     return mainState().currentScreen;
 }
@@ -313,9 +310,9 @@ bool& mainWindowRecreated() {
 }
 
 void rebuildMainFonts() {
-    MainFonts old = mainState().fonts;
-    mainState().fonts = makeFonts(settings().fontSizeOffset);
-    if (gLife) gLife->fonts = mainState().fonts;
+    MainFonts old = mainFonts();
+    setMainFonts(makeFonts(settings().fontSizeOffset));
+    if (gLife) gLife->fonts = mainFonts();
     destroyFonts(old);
 }
 
@@ -328,7 +325,8 @@ void createMainWindow(const std::string& caption, int width, int height) {
     life.fonts = makeFonts(settings().fontSizeOffset);
     WindowLife* outer = std::exchange(gLife, &life);
     HWND outerWindow = s.window;
-    MainFonts outerFonts = std::exchange(s.fonts, life.fonts);
+    MainFonts outerFonts = mainFonts();
+    setMainFonts(life.fonts);
     registerMarkupColour("titleBlue", 80, 80, 120);
     setMessageTarget({
         // A worker that outlives its window finds no window and reports to nobody.
@@ -353,7 +351,7 @@ void createMainWindow(const std::string& caption, int width, int height) {
     if (life.languageBitmap) DeleteObject(life.languageBitmap);
     gLife = outer;
     s.window = outerWindow;
-    s.fonts = outerFonts;
+    setMainFonts(outerFonts);
 }
 
 void recreateMainWindow() {

@@ -7,6 +7,7 @@
 
 #include "device/command_runner.h"
 #include "language/screen_ids.h"
+#include "ui/main_fonts_win.h"
 
 #include <windows.h>
 
@@ -18,21 +19,13 @@ constexpr int kLanguageButtonId = 1000;
 constexpr int kMainClientWidth = 640;
 constexpr int kMainClientHeight = 400;
 
-// The three shared "Lucida Console" fonts, sized 10, 14 and 10 points plus
-// the settings' font size offset.
-struct MainFonts {
-    HFONT regular = nullptr; // labels, buttons, progress texts
-    HFONT title = nullptr;   // bold italic screen titles
-    HFONT link = nullptr;    // underlined clickable texts
-};
-
 // Creates the window (hidden, white, the three fonts, the icon, "titleBlue"),
 // runs it modally and returns when it has ended; the fonts go with it.
 void createMainWindow(const std::string& caption, int width, int height);
 
 HWND mainWindow();
-const MainFonts& mainFonts();
-// Makes the three fonts again for the current font size offset.
+// Makes the three fonts (ui/main_fonts_win.h) again for the current font
+// size offset.
 void rebuildMainFonts();
 
 int currentScreen();

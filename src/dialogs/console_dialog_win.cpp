@@ -4,7 +4,7 @@
 #include "dialogs/dialogs_win.h"
 
 #include "config/install_layout.h"
-#include "app/main_window_win.h"
+#include "ui/main_fonts_win.h"
 #include "platform/file_dialogs_win.h"
 #include "project/project.h"
 #include "ui/console_look.h"

@@ -4,7 +4,7 @@
 #include "dialogs/dialogs_win.h"
 
 #include "analysis/permissions.h"
-#include "app/main_window_win.h"
+#include "ui/main_fonts_win.h"
 #include "config/settings.h"
 #include "project/project.h"
 #include "project/settings_choices.h"
