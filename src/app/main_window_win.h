@@ -80,10 +80,4 @@ bool startWorker(unsigned(__stdcall* proc)(void*), void* argument = nullptr);
 // whose window has ended (the close button does not wait for it).
 bool workersRunning();
 
-// The language button's action: the language menu at the mouse, then the
-// current screen relabelled in the chosen language.
-void chooseLanguage();
-// Re-applies the current screen's labels after a language change.
-void relabelScreen();
-
 } // namespace tansy

@@ -1,6 +1,6 @@
 // Screen 1: the first run, where the user chooses the home directory in
 // which every project, build script and APK will live.
-#include "app/home_check.h"
+#include "screens/home_check.h"
 #include "config/install_layout.h"
 #include "language/language.h"
 #include "app/main_window_win.h"

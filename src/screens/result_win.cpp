@@ -8,7 +8,7 @@
 #include "language/language.h"
 #include "app/main_window_win.h"
 #include "common/messages.h"
-#include "app/relabel.h"
+#include "screens/relabel.h"
 #include "config/settings.h"
 #include "common/text.h"
 #include "platform/files.h"
