@@ -6,6 +6,8 @@
 // "/", all folders before the files. Indices are 0-based.
 #pragma once
 
+#include "project/selection_lists.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,12 +22,6 @@ bool isMainProgramCandidate(std::string_view item);
 // True when a component of the path holds a character that Windows does not
 // allow in a file or folder name (< > : " \ | ? * or a control character).
 bool hasNameWindowsForbids(std::string_view path);
-
-struct SelectionState {
-    std::vector<std::string> items;
-    std::vector<int> checked;   // 0, or -1 when the item is selected
-    std::vector<int> copyFlags; // the projectFiles flag: 1 copy to the device storage, 0 not
-};
 
 // The items of a file list with their checks and copy flags: all clear, then
 // restored from a project's files (the entry without its flag character

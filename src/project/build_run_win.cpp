@@ -11,6 +11,7 @@
 #include "project/names.h"
 #include "project/selection_lists.h"
 #include "device/command_runner.h"
+#include "device/visible_start.h"
 #include "platform/shell_seam_win.h"
 #include "ui/message_box_win.h"
 

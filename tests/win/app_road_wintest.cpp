@@ -13,6 +13,7 @@
 #include "app/main_window_win.h"
 #include "config/settings.h"
 #include "device/command_runner.h"
+#include "device/visible_start.h"
 #include "platform/file_dialogs_win.h"
 #include "platform/shell_seam_win.h"
 #include "project/build_run.h"
