@@ -6,7 +6,7 @@
 #include "png_file_win.h"
 
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "project/project_file.h"
 #include "screens/screens_win.h"
 #include "ui/picture_scaling.h"

@@ -1,8 +1,8 @@
 // libFuzzer target for the language file scanner, on a translator's test
 // file as the program reads it: UTF-8 converted to ANSI, its code and name,
 // the message box captions, and every label of every screen.
-#include "app/language.h"
-#include "app/xml_scan.h"
+#include "language/language.h"
+#include "language/xml_scan.h"
 #include "platform/codepage.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@ file(MD5 ${APK} digest)
 string(TOUPPER ${digest} digest)
 file(WRITE ${OUT}
   "// Generated at build time from the shipped tools\\Basic.apk; do not edit.\n"
-  "#include \"app/shipped_base_apk.h\"\n\n"
+  "#include \"config/shipped_base_apk.h\"\n\n"
   "namespace tansy {\n\n"
   "const char* shippedBaseApkDigest() { return \"${digest}\"; }\n\n"
   "} // namespace tansy\n")

@@ -4,7 +4,7 @@
 #include "default_splash.h"
 #include "system.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
 #include "project/names.h"

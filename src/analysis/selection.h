@@ -6,6 +6,7 @@
 // "/", all folders before the files. Indices are 0-based.
 #pragma once
 
+#include "project/selection_lists.h"
 #include "device/listing.h"
 
 #include <cstddef>
@@ -19,14 +20,6 @@ namespace tansy {
 // A file directly inside "nuv-basic/source/" (any extension).
 bool isMainProgramCandidate(std::string_view item);
 
-struct SelectionState {
-    std::vector<std::string> items;
-    std::vector<int> checked;   // 0, or -1 when the item is selected
-    std::vector<int> copyFlags; // the projectFiles flag: 1 copy to the device storage, 0 not
-    // 1 when the item can be part of the project; 0 for a name the computer
-    // cannot hold (isCopyablePath), which is shown but never selected.
-    std::vector<char> selectable;
-};
 
 // The items of a file list with their checks and copy flags: all clear, then
 // restored from a project's files (the entry without its flag character

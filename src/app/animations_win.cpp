@@ -1,7 +1,7 @@
 #include "app/animations_win.h"
 
 #include "app/main_window_win.h"
-#include "screens/screens_win.h"
+#include "app/screen_routes_win.h"
 #include "ui/picture_win.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The device values a worker is handed when it starts.
 #pragma once
 
-#include "app/install_layout.h"
-#include "app/settings.h"
+#include "config/install_layout.h"
+#include "config/settings.h"
 #include "device/device_state.h"
 #include "project/project.h"
 

@@ -1,6 +1,6 @@
 #include "app/device_events_posted.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 
 namespace tansy {
 namespace {

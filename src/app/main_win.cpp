@@ -2,7 +2,6 @@
 #include "app/main_window_win.h"
 #include "app/startup_checks_win.h"
 #include "app/startup_win.h"
-#include "net/startup_checks_win.h"
 
 #include <windows.h>
 

@@ -12,7 +12,6 @@ namespace tansy {
 
 struct MainWindowState {
     std::atomic<HWND> window{nullptr};
-    MainFonts fonts;
     int currentScreen = kScreenSplash;
     int controlCount = 0;
     std::string clickableIds;

@@ -3,14 +3,16 @@
 #include "app/main_window_win.h"
 
 #include "app/animations_win.h"
+#include "app/build_window_main_win.h"
 #include "app/clickable_ids.h"
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "app/main_window_state_win.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "app/menus_win.h"
+#include "common/messages.h"
+#include "config/settings.h"
+#include "app/screen_routes_win.h"
 #include "app/startup_checks_win.h"
 #include "app/window_position_win.h"
-#include "screens/screens_win.h"
 #include "ui/markup.h"
 #include "ui/picture_win.h"
 #include "platform/wide_text_win.h"
@@ -224,7 +226,7 @@ void endLife(HWND window) {
     std::unique_ptr<WindowLife> life = std::move(gLife);
     DestroyWindow(window);
     mainState().window = nullptr;
-    mainState().fonts = MainFonts();
+    setMainFonts(MainFonts());
     destroyFonts(life->fonts);
     if (life->languageBitmap) DeleteObject(life->languageBitmap);
 }
@@ -346,7 +348,7 @@ std::unique_ptr<WindowLife> newLife(const std::string& caption, int width, int h
 // Creates and shows the window of gLife (its initialisation builds the first
 // screen); false when it could not be created.
 bool openWindow() {
-    mainState().fonts = gLife->fonts;
+    setMainFonts(gLife->fonts);
     MainTemplate tpl{};
     tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
     tpl.header.cx = 100;
@@ -383,9 +385,6 @@ MainWindowState& mainState() {
 HWND mainWindow() {
     return mainState().window;
 }
-const MainFonts& mainFonts() {
-    return mainState().fonts;
-}
 int currentScreen() {
     return mainState().currentScreen;
 }
@@ -403,9 +402,9 @@ bool& mainWindowRecreated() {
 }
 
 void rebuildMainFonts() {
-    MainFonts old = mainState().fonts;
-    mainState().fonts = makeFonts(settings().fontSizeOffset);
-    if (gLife) gLife->fonts = mainState().fonts;
+    MainFonts old = mainFonts();
+    setMainFonts(makeFonts(settings().fontSizeOffset));
+    if (gLife) gLife->fonts = mainFonts();
     destroyFonts(old);
 }
 
@@ -423,11 +422,12 @@ void createMainWindow(const std::string& caption, int width, int height) {
             return w ? SendMessageW(w, message, static_cast<WPARAM>(param), 0) : 0;
         },
     });
+    setBuildWindow(&mainBuildWindow());
     gLife = newLife(caption, width, height);
     if (!openWindow()) {
         destroyFonts(gLife->fonts);
         gLife.reset();
-        mainState().fonts = MainFonts();
+        setMainFonts(MainFonts());
         return;
     }
     runWindows();
@@ -452,7 +452,7 @@ void recreateMainWindow() {
         destroyFonts(gLife->fonts);
         gLife = std::move(previous);
         s.window = old;
-        s.fonts = gLife->fonts;
+        setMainFonts(gLife->fonts);
         showProjectsScreen();
         return;
     }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "device/command_runner.h"
+#include "language/screen_ids.h"
+#include "ui/main_fonts_win.h"
 
 #include <windows.h>
 
@@ -13,30 +15,9 @@
 
 namespace tansy {
 
-enum ScreenId : int {
-    kScreenSplash = 0,
-    kScreenFirstRun = 1,
-    kScreenProjects = 2,
-    kScreenConnection = 3,
-    kScreenSelection = 4,
-    kScreenCopy = 5,
-    kScreenDetails = 6,
-    kScreenAdvanced = 7,
-    kScreenResult = 8,
-    kScreenAbout = 9,
-};
-
 constexpr int kLanguageButtonId = 1000;
 constexpr int kMainClientWidth = 640;
 constexpr int kMainClientHeight = 400;
-
-// The three shared "Lucida Console" fonts, sized 10, 14 and 10 points plus
-// the settings' font size offset.
-struct MainFonts {
-    HFONT regular = nullptr; // labels, buttons, progress texts
-    HFONT title = nullptr;   // bold italic screen titles
-    HFONT link = nullptr;    // underlined clickable texts
-};
 
 // Creates the window (hidden, white, the three fonts, the icon; "titleBlue"
 // the first time), runs it and the windows made again after the about
@@ -44,8 +25,8 @@ struct MainFonts {
 void createMainWindow(const std::string& caption, int width, int height);
 
 HWND mainWindow();
-const MainFonts& mainFonts();
-// Makes the three fonts again for the current font size offset.
+// Makes the three fonts (ui/main_fonts_win.h) again for the current font
+// size offset.
 void rebuildMainFonts();
 
 int currentScreen();
@@ -109,11 +90,5 @@ bool startWorker(unsigned(__stdcall* proc)(void*), void* argument = nullptr);
 // True while a worker started by startWorker has not finished, even one
 // whose window has ended (the close button does not wait for it).
 bool workersRunning();
-
-// The language button's action: the language menu at the mouse, then the
-// current screen relabelled in the chosen language.
-void chooseLanguage();
-// Re-applies the current screen's labels after a language change.
-void relabelScreen();
 
 } // namespace tansy

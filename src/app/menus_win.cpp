@@ -1,5 +1,10 @@
 #include "app/menus_win.h"
 
+#include "app/main_window_win.h"
+#include "app/screen_routes_win.h"
+#include "config/settings.h"
+#include "language/language.h"
+#include "platform/shell_seam_win.h"
 #include "platform/wide_text_win.h"
 
 namespace tansy {
@@ -95,6 +100,20 @@ void checkLanguageItem(int item, bool checked) {
 bool languageItemChecked(int item) {
     UINT state = GetMenuState(gLanguageMenu, static_cast<UINT>(item), MF_BYCOMMAND);
     return state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+}
+
+void chooseLanguage() {
+    POINT at;
+    GetCursorPos(&at);
+    int chosen = trackPopupMenu(languageMenu(), mainWindow(), at);
+    Settings& s = settings();
+    LanguageChange change = decideLanguageChange(languageCodeList(languagePack().testLanguageCode),
+                                                 s.languageCode, chosen);
+    if (!change.changed) return;
+    if (change.uncheckItem) checkLanguageItem(change.uncheckItem, false);
+    s.languageCode = change.newCode;
+    checkLanguageItem(change.checkItem, true);
+    relabelScreen();
 }
 
 } // namespace tansy

@@ -27,6 +27,10 @@ std::string projectMenuCaption(int item); // items 1 to 3, ANSI
 HMENU languageMenu();
 HMENU projectMenu();
 
+// The language button's action: the language menu at the mouse, then the
+// current screen relabelled in the chosen language (relabelScreen).
+void chooseLanguage();
+
 void checkLanguageItem(int item, bool checked);
 bool languageItemChecked(int item);
 

@@ -1,8 +1,8 @@
 // The screen switch and the controls that screens add to the main window.
 #include "app/clickable_ids.h"
-#include "app/language.h"
+#include "language/language.h"
 #include "app/main_window_state_win.h"
-#include "app/messages.h"
+#include "common/messages.h"
 #include "ui/picture_win.h"
 #include "ui/text_fit_win.h"
 #include "platform/wide_text_win.h"

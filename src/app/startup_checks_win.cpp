@@ -1,8 +1,11 @@
 #include "app/startup_checks_win.h"
 
 #include "analysis/permissions.h"
-#include "app/messages.h"
+#include "app/main_window_win.h"
+#include "common/messages.h"
 #include "device/command_runner.h"
+#include "net/progress_ring_win.h"
+#include "net/startup_checks_win.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -37,6 +40,17 @@ void setEnvironmentChecks(EnvironmentChecks checks) {
 
 void setPermissionLoader(PermissionLoader loader) {
     gPermissionLoader = loader ? std::move(loader) : PermissionLoader(loadPermissionNames);
+}
+
+bool runStartupEnvironmentChecks(long long& t0) {
+    constexpr int kSplashPictureId = 1001;
+    HWND window = mainWindow();
+    setProgressPicture(GetDlgItem(window, kSplashPictureId), mainFonts().regular);
+    CheckContext context = programCheckContext();
+    bool passed =
+        runEnvironmentChecks(windowsCheckServices(window), context, t0) == ChecksOutcome::Passed;
+    setProgressPicture(nullptr, nullptr); // the splash screen goes next
+    return passed;
 }
 
 unsigned __stdcall startupChecks(void*) {

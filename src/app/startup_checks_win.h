@@ -18,6 +18,12 @@ unsigned __stdcall startupChecks(void*);
 using EnvironmentChecks = std::function<bool(long long& t0)>;
 void setEnvironmentChecks(EnvironmentChecks checks);
 
+// The program's environment checks (net/startup_checks.h with the Windows
+// services of net/startup_checks_win.h) on the main window's splash screen,
+// whose picture 1001 carries the progress ring. False when the program must
+// end. t0: see runEnvironmentChecks.
+bool runStartupEnvironmentChecks(long long& t0);
+
 // Fills the permission names (by default the permission table's loader).
 using PermissionLoader = std::function<void()>;
 void setPermissionLoader(PermissionLoader loader);

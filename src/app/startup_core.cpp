@@ -1,7 +1,7 @@
 #include "app/startup_core.h"
 
-#include "app/builtin_language.h"
-#include "app/install_layout.h"
+#include "language/builtin_language.h"
+#include "config/install_layout.h"
 #include "platform/codepage.h"
 
 namespace tansy {

@@ -2,8 +2,8 @@
 // chosen from the settings, and the settings written on every start.
 #pragma once
 
-#include "app/language.h"
-#include "app/settings.h"
+#include "language/language.h"
+#include "config/settings.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "app/window_position_win.h"
 
-#include "app/install_layout.h"
-#include "app/settings.h"
+#include "config/install_layout.h"
+#include "config/settings.h"
 #include "platform/files.h"
 
 namespace tansy {

@@ -2,7 +2,7 @@
 // keystore tested with keytool, or a new one created with it.
 #include "dialogs/dialogs_win.h"
 
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "common/text.h"
 #include "dialogs/dialog_frame_win.h"
 #include "device/command_runner.h"

@@ -3,8 +3,8 @@
 #include "dialogs/dialog_frame_win.h"
 #include "dialogs/dialogs_win.h"
 
-#include "app/install_layout.h"
-#include "app/main_window_win.h"
+#include "config/install_layout.h"
+#include "ui/main_fonts_win.h"
 #include "platform/file_dialogs_win.h"
 #include "project/project.h"
 #include "ui/console_look.h"

@@ -4,7 +4,7 @@
 #include "dialogs/dialogs_win.h"
 #include "dialogs/selection_lists_win.h"
 
-#include "app/main_window_win.h"
+#include "ui/main_fonts_win.h"
 #include "project/project.h"
 #include "ui/message_box_win.h"
 #include "platform/wide_text_win.h"

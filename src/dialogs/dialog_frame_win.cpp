@@ -1,6 +1,6 @@
 #include "dialogs/dialog_frame_win.h"
 
-#include "app/language.h"
+#include "language/language.h"
 #include "platform/wide_text_win.h"
 
 #include <vector>

@@ -4,8 +4,8 @@
 #include "dialogs/dialogs_win.h"
 
 #include "analysis/permissions.h"
-#include "app/main_window_win.h"
-#include "app/settings.h"
+#include "ui/main_fonts_win.h"
+#include "config/settings.h"
 #include "project/project.h"
 #include "project/settings_choices.h"
 #include "ui/message_box_win.h"

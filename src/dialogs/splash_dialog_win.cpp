@@ -4,7 +4,7 @@
 #include "dialogs/dialog_frame_win.h"
 #include "dialogs/dialogs_win.h"
 
-#include "app/main_window_win.h"
+#include "ui/main_fonts_win.h"
 #include "platform/file_dialogs_win.h"
 #include "project/project.h"
 #include "ui/console_look.h"

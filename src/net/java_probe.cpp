@@ -1,6 +1,6 @@
 #include "net/java_probe.h"
 
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "net/update_info.h"
 
 namespace tansy {

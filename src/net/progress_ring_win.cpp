@@ -1,6 +1,6 @@
 #include "net/progress_ring_win.h"
 
-#include "app/language.h"
+#include "language/language.h"
 #include "ui/picture_win.h"
 
 #include <atomic>

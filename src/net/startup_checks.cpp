@@ -1,6 +1,6 @@
 #include "net/startup_checks.h"
 
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "common/md5.h"
 #include "net/addresses.h"
 #include "net/base_apk_version.h"

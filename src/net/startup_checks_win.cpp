@@ -1,12 +1,10 @@
 #include "net/startup_checks_win.h"
 
-#include "app/install_layout.h"
-#include "app/language.h"
-#include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/install_layout.h"
+#include "language/language.h"
+#include "config/settings.h"
 #include "device/command_runner.h"
 #include "net/http_client.h"
-#include "net/progress_ring_win.h"
 #include "platform/files.h"
 #include "ui/message_box_win.h"
 
@@ -93,17 +91,6 @@ CheckContext programCheckContext() {
     c.nuvVersion = settings().nuvVersion;
     c.nuvChecksum = settings().nuvChecksum;
     return c;
-}
-
-bool runStartupEnvironmentChecks(long long& t0) {
-    constexpr int kSplashPictureId = 1001;
-    HWND window = mainWindow();
-    setProgressPicture(GetDlgItem(window, kSplashPictureId), mainFonts().regular);
-    CheckContext context = programCheckContext();
-    bool passed =
-        runEnvironmentChecks(windowsCheckServices(window), context, t0) == ChecksOutcome::Passed;
-    setProgressPicture(nullptr, nullptr); // the splash screen goes next
-    return passed;
 }
 
 } // namespace tansy

@@ -14,9 +14,4 @@ CheckServices windowsCheckServices(HWND mainWindow);
 // From the installation layout, the settings and the process's command line.
 CheckContext programCheckContext();
 
-// Everything between the worker's start and the permission names, for the
-// main window's splash screen (its picture 1001 carries the progress ring).
-// False when the program must end. t0: see runEnvironmentChecks.
-bool runStartupEnvironmentChecks(long long& t0);
-
 } // namespace tansy

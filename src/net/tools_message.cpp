@@ -1,6 +1,6 @@
 #include "net/tools_message.h"
 
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 
 namespace tansy {
 

@@ -1,6 +1,5 @@
 #include "platform/shell_seam_win.h"
 
-#include "device/command_runner.h"
 #include "platform/wide_text_win.h"
 
 #include <commdlg.h>
@@ -14,7 +13,6 @@ namespace {
 SaveDialogHandler gSaveDialog;
 ShellOpenHandler gShellOpen;
 MenuTracker gMenuTracker;
-VisibleStartHandler gVisibleStart;
 
 std::string systemSaveDialog(const SaveDialogRequest& request) {
     wchar_t path[MAX_PATH] = {};
@@ -44,13 +42,6 @@ bool systemShellOpen(const std::string& file, const std::string& parameters) {
     return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
-bool systemStartVisible(const std::string& program, const std::string& parameters) {
-    ProcessHandle process = startProcess(program, parameters, kShowNormal);
-    const bool started = process != 0;
-    releaseHandle(process);
-    return started;
-}
-
 int systemTrackPopupMenu(HMENU menu, HWND owner, POINT at) {
     // The owner must be in front, or the menu does not close on a click elsewhere.
     SetForegroundWindow(owner);
@@ -76,15 +67,6 @@ bool shellOpen(const std::string& file, const std::string& parameters) {
 
 void setShellOpenHandler(ShellOpenHandler handler) {
     gShellOpen = std::move(handler);
-}
-
-bool startVisible(const std::string& program, const std::string& parameters) {
-    return gVisibleStart ? gVisibleStart(program, parameters)
-                         : systemStartVisible(program, parameters);
-}
-
-void setVisibleStartHandler(VisibleStartHandler handler) {
-    gVisibleStart = std::move(handler);
 }
 
 int trackPopupMenu(HMENU menu, HWND owner, POINT at) {

@@ -30,13 +30,6 @@ using ShellOpenHandler =
 bool shellOpen(const std::string& file, const std::string& parameters);
 void setShellOpenHandler(ShellOpenHandler handler);
 
-// A program started in a normal, visible window (the verbose rebuild's
-// console), not waited for. False when it could not be started.
-using VisibleStartHandler =
-    std::function<bool(const std::string& program, const std::string& parameters)>;
-bool startVisible(const std::string& program, const std::string& parameters);
-void setVisibleStartHandler(VisibleStartHandler handler);
-
 // A popup menu shown at a screen point, returning the chosen item's number
 // (0 when dismissed); right-button tracking allowed.
 using MenuTracker = std::function<int(HMENU menu, HWND owner, POINT at)>;

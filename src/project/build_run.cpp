@@ -1,7 +1,7 @@
 #include "project/build_run.h"
 
-#include "app/language.h"
-#include "app/messages.h"
+#include "common/messages.h"
+#include "language/language.h"
 #include "project/build_script.h"
 #include "project/names.h"
 #include "project/project_file.h"

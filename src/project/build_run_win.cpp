@@ -1,27 +1,41 @@
 #include "project/build_run_win.h"
 
-#include "app/install_layout.h"
-#include "app/language.h"
-#include "app/main_window_win.h"
-#include "app/messages.h"
-#include "app/settings.h"
-#include "common/text.h"
+#include "config/install_layout.h"
+#include "language/language.h"
+#include "language/screen_ids.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
+#include "project/build_window_win.h"
+#include "common/text.h"
 #include "project/build_turns.h"
 #include "project/names.h"
 #include "project/selection_lists.h"
 #include "device/command_runner.h"
+#include "device/visible_start.h"
 #include "platform/shell_seam_win.h"
 #include "ui/message_box_win.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 namespace tansy {
 namespace {
+
+std::atomic<BuildWindow*> gWindow{nullptr};
+
+HWND ownerWindow() {
+    BuildWindow* window = gWindow;
+    return window ? window->owner() : nullptr;
+}
+
+void reportToWindow(unsigned message) {
+    if (BuildWindow* window = gWindow) window->report(message);
+}
 
 std::string environmentValue(const char* name) {
     char buffer[32768];
@@ -72,10 +86,12 @@ BuildRunSeams windowsSeams() {
     // refreshes them when the build has ended.
     s.selection = nullptr;
     s.askMoveResources = [](const std::string& question) {
-        return showMessageBox(mainWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION) == 1;
+        const int answer =
+            showMessageBox(ownerWindow(), question, "Tansy APK", MB_YESNO | MB_ICONQUESTION);
+        return answer == 1;
     };
     s.defaultSplashBytes = [] { return resourceBytes("POWERED"); };
-    s.post = [](unsigned message) { postToMain(message); };
+    s.post = reportToWindow;
     return s;
 }
 
@@ -112,7 +128,7 @@ unsigned __stdcall buildThread(void* handed) {
             job.moved = movedElements(before, project);
             job.finished = true;
         }
-        postToMain(message);
+        reportToWindow(message);
     };
     runBuildSteps(project, work->seams);
     return 0;
@@ -128,6 +144,10 @@ bool moveReplacing(const std::string& from, const std::string& to) {
 }
 
 } // namespace
+
+void setBuildWindow(BuildWindow* window) {
+    gWindow = window;
+}
 
 BuildRunSeams systemBuildSeams() {
     BuildRunSeams s;
@@ -151,7 +171,8 @@ std::shared_ptr<BuildJob> startBuild() {
     work->job = std::make_shared<BuildJob>();
     work->turn = buildTurns().take();
     std::shared_ptr<BuildJob> job = work->job;
-    if (!startWorker(buildThread, work.get())) {
+    BuildWindow* window = gWindow;
+    if (!window || !window->startWorker(buildThread, work.get())) {
         buildTurns().end(work->turn);
         return nullptr;
     }
@@ -175,7 +196,7 @@ bool startVerboseBuild() {
             error = replaceAll(messages.interpreterNotStarted, "XXX", verbose.interpreter);
     }
     if (error.empty()) return true;
-    showMessageBox(mainWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);
+    showMessageBox(ownerWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 

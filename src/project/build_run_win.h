@@ -28,7 +28,9 @@ struct BuildJob {
 // started while earlier ones still run or wait waits for their end. Called
 // on the user-interface thread, which hands the worker every value it needs
 // from this thread (folders, the move question and the messages of the
-// current language); null when the thread could not start.
+// current language). The worker runs on the thread of the window builds
+// report to (project/build_window_win.h); null when the thread could not
+// start.
 std::shared_ptr<BuildJob> startBuild();
 
 // Starts the command interpreter (COMSPEC, or cmd.exe) visibly with

@@ -1,6 +1,6 @@
 #include "project/build_script.h"
 
-#include "analysis/permissions.h"
+#include "project/permission_table.h"
 #include "project/names.h"
 #include "common/text.h"
 #include "platform/codepage.h"

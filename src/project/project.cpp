@@ -1,6 +1,6 @@
 #include "project/project.h"
 
-#include "analysis/permissions.h"
+#include "project/permission_table.h"
 
 namespace tansy {
 
@@ -19,7 +19,7 @@ void resetProject(Project& project) {
     app.setValue(ProjectApp::splashTime, 1500);
     app.setText(ProjectApp::loadingMessage, "Standby for initial file loading.");
     app.setText(ProjectApp::progressMarker, ".");
-    detectPermissions(project, "");
+    resetPermissions(project);
 
     ProjectConsole& console = project.console;
     console.clear();

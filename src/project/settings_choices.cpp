@@ -1,6 +1,6 @@
 #include "project/settings_choices.h"
 
-#include "analysis/permissions.h"
+#include "project/permission_table.h"
 #include "common/text.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "screens/about_texts.h"
 
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "net/addresses.h"
 
 #include "licence_text.h"

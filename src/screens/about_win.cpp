@@ -1,9 +1,9 @@
 // Screen 9, about: five coloured tabs (the author's note with the donation
 // picture, the changelog under a line of system information, thanks, the
 // tools used and the licence) and Back, which makes the main window again.
-#include "app/language.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "net/addresses.h"
 #include "net/system_info.h"
 #include "platform/shell_seam_win.h"

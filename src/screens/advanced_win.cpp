@@ -1,7 +1,7 @@
 // Screen 7, the advanced settings: the app's technical identity, the console
 // texts, the signing certificate, the switches, and the four dialogs.
 #include "app/main_window_win.h"
-#include "app/language.h"
+#include "language/language.h"
 #include "dialogs/dialog_frame_win.h"
 #include "dialogs/dialogs_win.h"
 #include "dialogs/selection_lists_win.h"

@@ -1,10 +1,11 @@
 // Screen 3, the connection: where the program's files come from (a folder
 // on the computer, the device over WiFi or over USB), and the worker that
 // gathers the file list of that kind.
-#include "app/language.h"
+#include "analysis/local_tree.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "device/command_runner.h"
 #include "project/project.h"
 #include "screens/screens_win.h"

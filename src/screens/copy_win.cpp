@@ -1,11 +1,11 @@
 // Screen 5, the copy: the chosen main program and resources come from the
 // device into the home directory, then the app details follow.
 #include "analysis/source_scan.h"
-#include "app/install_layout.h"
-#include "app/language.h"
+#include "config/install_layout.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
 #include "screens/wizard_controls_win.h"

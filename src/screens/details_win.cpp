@@ -1,8 +1,8 @@
 // Screen 6, the app details: name, version and icon, and whether the
 // advanced settings follow.
 #include "app/main_window_win.h"
-#include "app/settings.h"
-#include "app/language.h"
+#include "config/settings.h"
+#include "language/language.h"
 #include "platform/codepage.h"
 #include "platform/file_dialogs_win.h"
 #include "project/app_details.h"

@@ -1,10 +1,10 @@
 // Screen 1: the first run, where the user chooses the home directory in
 // which every project, build script and APK will live.
-#include "app/home_check.h"
-#include "app/install_layout.h"
-#include "app/language.h"
+#include "screens/home_check.h"
+#include "config/install_layout.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "common/text.h"
 #include "net/addresses.h"
 #include "platform/shell_seam_win.h"

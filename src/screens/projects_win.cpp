@@ -1,11 +1,11 @@
 // Screen 2, the projects: the program's home. A new-project tile, one tile
 // per project file of the home directory (oldest first), the home directory
 // with a button to change it, the zoom buttons, a donation link and About.
-#include "app/install_layout.h"
-#include "app/language.h"
+#include "config/install_layout.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
 #include "app/menus_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "common/text.h"
 #include "net/addresses.h"
 #include "platform/files.h"

@@ -1,9 +1,9 @@
 // The read-me window: help for the current connection kind in a small window
 // of its own, run by a thread of its own, so that several can stay open
 // beside the wizard.
-#include "app/language.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "net/addresses.h"
 #include "project/project.h"
 #include "screens/readme_text.h"

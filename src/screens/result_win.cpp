@@ -5,11 +5,11 @@
 // builder's working folder. The projects screen's menu also opens it to
 // install an APK built before, without building.
 #include "app/animations_win.h"
-#include "app/language.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/messages.h"
-#include "app/relabel.h"
-#include "app/settings.h"
+#include "common/messages.h"
+#include "screens/relabel.h"
+#include "config/settings.h"
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/shell_seam_win.h"

@@ -1,9 +1,12 @@
 // Index of the screens of the main window. Each screen has a builder
 // (showXxxScreen, which starts with beginScreen) and a command handler
 // (onXxxCommand) that receives (control id, notification code) for every
-// command while the screen is shown.
+// command while the screen is shown. What the shell calls of them is
+// declared in the shell's app/screen_routes_win.h, included here and named
+// under each screen.
 #pragma once
 
+#include "app/screen_routes_win.h"
 #include "project/app_details.h"
 
 #include <windows.h>
@@ -17,7 +20,7 @@ namespace tansy {
 //--- screen 1: first run, choose the home directory (first_run_win.cpp)
 // 1001 title, 1002 explanation, 1003 Select, 1004 the folder (clickable once
 // chosen), 1005 donation hint, 1006 Next (disabled until a folder is chosen)
-void showFirstRunScreen();
+// (showFirstRunScreen: app/screen_routes_win.h)
 void onFirstRunCommand(int id, int code);
 // 1 when a file can be created in the home directory; otherwise tells the
 // user and returns 0.
@@ -29,12 +32,8 @@ int checkHomeWritable();
 // 1038 Change, 1039 font smaller, 1040 font larger, 1041 donation link,
 // 1042 About. Codes: 0 click, 1 double click, 2 right click; on a tile 1423
 // puts the name marquee back and 1424 moves it one step.
-void showProjectsScreen();
-void onProjectsCommand(int id, int code);
-// Number of project tiles shown (0 to 17).
-int projectTileCount();
-// True when project tile n (1-based) holds a name wider than its tile.
-bool projectTileScrolls(int n);
+// (showProjectsScreen, onProjectsCommand, projectTileCount, projectTileScrolls:
+// app/screen_routes_win.h)
 // Redraws the tiles that show language texts (the new-project tile and the
 // empty tiles), gives the project menu its captions and lays the home line
 // out again; after a language change.
@@ -58,32 +57,23 @@ std::vector<std::string>& localFiles();
 // files; otherwise the device's) have been listed.
 bool sourcesListed(int connectionKind);
 
-//--- screen 4: program and resource selection
-void showSelectionScreen();
-
 //--- screen 8: build result (result_win.cpp)
 // 1001 picture, 1002 status, 1003 Previous, 1004 install over WiFi (after a
 // failure: the error message), 1005 install over USB (the verbose rebuild),
 // 1006 the APK's folder (the builder's folder), 1007 convert another, 1008
 // Leave. Builds (buildAction 0 or 1) or installs (2 WiFi, 3 USB) at once.
+// (onResultMessage: app/screen_routes_win.h)
 void showBuildResult();
 void onResultCommand(int id, int code);
-// MsgBuildDone, MsgInstallStarted, MsgInstallFinished, and MsgBusyStarted
-// while screen 8 is shown; false for any other message.
-bool onResultMessage(UINT message, WPARAM wParam);
-// What screen 8 shows (a ResultShown value of app/relabel.h).
+// What screen 8 shows (a ResultShown value of screens/relabel.h).
 int resultShown();
 
 //--- screen 9: about (about_win.cpp)
 // 1001 the coloured tabs, 1002 Back; on the pages 1010 the donation picture,
 // 1011 the author's note, 1020 changelog, 1030 thanks, 1040 components,
-// 1050 licence.
+// 1050 licence. (onAboutMessage: app/screen_routes_win.h)
 void showAboutScreen();
 void onAboutCommand(int id, int code);
-// While screen 9 is shown: WM_DRAWITEM and WM_NOTIFY for the coloured tabs
-// and link notifications for the rich labels; true when handled (result in
-// *result).
-bool onAboutMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
 // The about screen's tabs while it is shown (0 otherwise).
 class ColorTabs* aboutTabs();
 
@@ -109,8 +99,7 @@ void onConnectionCommand(int id, int code);
 //--- screen 4: main program and resources (selection_win.cpp)
 // 1001 scene, 1002 instruction, 1003 no main program, 1004 candidates, 1005
 // tree, 1006 count, 1007 Previous, 1008 Refresh, 1009 Next, 1010 connection
-// kind, 1011 read me.
-void showSelectionScreen();
+// kind, 1011 read me. (showSelectionScreen: app/screen_routes_win.h)
 void onSelectionCommand(int id, int code);
 
 //--- screen 5: copy from the device (copy_win.cpp)
@@ -120,9 +109,7 @@ void showCopyScreen();
 void onCopyCommand(int id, int code);
 
 //--- reports of the workers of screens 3 to 5 (wizard_reactions_win.cpp)
-// Handles the message when it is one of theirs (or a notification of the
-// selection tree); false otherwise.
-bool onWizardMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+// (onWizardMessage: app/screen_routes_win.h)
 // After a language change: what relabelling by label number cannot do (the
 // connection kind lists, the selection count).
 void relabelWizardScreen(int screen);
@@ -135,11 +122,9 @@ void openReadMeWindow(int helpScreen);
 // 1001 title, 1003 name, 1005 version (digits and single dots), 1007 Change
 // icon, 1008 Default, 1009 advanced settings next, 1010 Previous, 1011 Next,
 // 1012 red message line, 1013 the icon (clickable). Accepts dropped files
-// while shown.
+// while shown. (onDetailsFilesDropped: app/screen_routes_win.h)
 void showDetailsScreen();
 void onDetailsCommand(int id, int code);
-// A drop on the main window while the app details screen is shown.
-void onDetailsFilesDropped(HDROP drop);
 
 //--- screen 7: advanced settings (advanced_win.cpp)
 // 1003 app folder, 1005 package, 1007 version code, 1009 console title, 1011
@@ -155,8 +140,7 @@ void relabelAdvancedCertificates();
 // details and advanced screens).
 void tellIdentityProblem(const IdentityProblem& problem);
 
-// Passes a command to the handler of the screen shown; the splash screen
-// (and a screen without a handler) ignores it.
-void onScreenCommand(int screen, int id, int code);
+// (onScreenCommand, the routing table of screens_win.cpp, and relabelScreen,
+// relabel_screen_win.cpp: app/screen_routes_win.h)
 
 } // namespace tansy

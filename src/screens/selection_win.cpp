@@ -2,11 +2,11 @@
 // program on the left, every listed folder and file in a tree with check
 // boxes on the right. Next stores the choice in the project.
 #include "analysis/source_scan.h"
-#include "app/install_layout.h"
-#include "app/language.h"
+#include "config/install_layout.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "common/text.h"
 #include "device/command_runner.h"
 #include "platform/shell_seam_win.h"

@@ -1,6 +1,6 @@
 #include "screens/wizard_controls_win.h"
 
-#include "app/language.h"
+#include "language/language.h"
 #include "app/animations_win.h"
 #include "app/main_window_win.h"
 #include "project/project.h"

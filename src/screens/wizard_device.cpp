@@ -1,8 +1,8 @@
-#include "analysis/local_tree.h"
+#include "config/install_layout.h"
 #include "app/device_events_posted.h"
-#include "app/install_layout.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "common/messages.h"
+#include "config/settings.h"
+#include "analysis/local_tree.h"
 #include "device/device_access.h"
 #include "screens/wizard_state.h"
 

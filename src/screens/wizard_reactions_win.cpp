@@ -2,9 +2,9 @@
 // and copy workers. Each one checks the screen it is meant for: a worker
 // whose screen was left still finishes and reports, and its late report must
 // not touch the controls of the screen shown now.
-#include "app/language.h"
+#include "language/language.h"
 #include "app/main_window_win.h"
-#include "app/messages.h"
+#include "common/messages.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
 #include "screens/selection_win.h"

@@ -3,7 +3,7 @@
 #include "device_win_support.h"
 
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "net/addresses.h"
 #include "net/system_info.h"
 #include "platform/shell_seam_win.h"

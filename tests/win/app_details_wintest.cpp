@@ -15,7 +15,7 @@
 #include "project/certificates.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "device/command_runner.h"
 #include "ui/message_box_layout.h"
 #include "ui/picture_win.h"

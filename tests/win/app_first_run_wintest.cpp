@@ -6,7 +6,7 @@
 
 #include "app/main_window_win.h"
 #include "app/menus_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "platform/shell_seam_win.h"
 #include "screens/screens_win.h"
 

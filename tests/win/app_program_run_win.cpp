@@ -1,7 +1,7 @@
 #include "app_program_run_win.h"
 
 #include "app/main_window_win.h"
-#include "app/shipped_base_apk.h"
+#include "config/shipped_base_apk.h"
 #include "app/startup_win.h"
 #include "platform/wide_text_win.h"
 

@@ -7,9 +7,9 @@
 
 #include "app/animations_win.h"
 #include "app/main_window_win.h"
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/menus_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "platform/shell_seam_win.h"
 #include "project/names.h"
 #include "project/project_file.h"

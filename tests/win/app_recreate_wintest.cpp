@@ -4,7 +4,7 @@
 #include "app_program_run_win.h"
 
 #include "app/main_window_win.h"
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/startup_checks_win.h"
 #include "ui/markup.h"
 

@@ -9,7 +9,8 @@
 #include "result_test_support.h"
 
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
+#include "device/visible_start.h"
 #include "app/startup_checks_win.h"
 #include "platform/shell_seam_win.h"
 #include "project/build_run.h"

@@ -11,8 +11,9 @@
 #include "result_test_support.h"
 
 #include "app/main_window_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "device/command_runner.h"
+#include "device/visible_start.h"
 #include "platform/file_dialogs_win.h"
 #include "platform/shell_seam_win.h"
 #include "project/build_run.h"

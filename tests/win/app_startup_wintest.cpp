@@ -4,8 +4,8 @@
 
 #include "app/main_window_win.h"
 #include "app/menus_win.h"
-#include "app/settings.h"
-#include "app/shipped_base_apk.h"
+#include "config/settings.h"
+#include "config/shipped_base_apk.h"
 #include "app/startup_checks_win.h"
 #include "common/md5.h"
 #include "platform/codepage.h"

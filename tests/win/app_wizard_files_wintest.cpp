@@ -8,9 +8,9 @@
 
 #include "app/animations_win.h"
 #include "app/main_window_win.h"
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/startup_checks_win.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "platform/shell_seam_win.h"
 #include "project/project.h"
 #include "screens/screens_win.h"

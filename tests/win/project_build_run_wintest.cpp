@@ -3,11 +3,11 @@
 // the move of local resources.
 #include "project/build_run_win.h"
 
+#include "config/settings.h"
 #include "device/command_runner.h"
 #include "platform/files.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
-#include "app/settings.h"
 #include "device_win_support.h"
 #include "project/project.h"
 #include "ui/message_box_layout.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/builtin_language.h"
-#include "app/language.h"
+#include "language/builtin_language.h"
+#include "language/language.h"
 #include "common/text.h"
 #include "ui_test_support.h"
 

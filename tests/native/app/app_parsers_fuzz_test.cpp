@@ -1,9 +1,9 @@
 // The language, settings and position parsers meet files from outside
 // (translators, hand edits, broken disks): arbitrary bytes must never crash
 // them (ASan and UBSan watch), and their answers keep their invariants.
-#include "app/ini_file.h"
-#include "app/settings.h"
-#include "app/xml_scan.h"
+#include "config/ini_file.h"
+#include "config/settings.h"
+#include "language/xml_scan.h"
 
 #include <gtest/gtest.h>
 

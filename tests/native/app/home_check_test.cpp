@@ -1,5 +1,5 @@
 #include "app/clickable_ids.h"
-#include "app/home_check.h"
+#include "screens/home_check.h"
 
 #include "app_temp_folder.h"
 

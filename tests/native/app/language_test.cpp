@@ -1,10 +1,10 @@
-#include "app/language.h"
+#include "language/language.h"
 
-#include "app/builtin_language.h"
+#include "language/builtin_language.h"
 #include "platform/files.h"
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "app/startup_core.h"
-#include "app/xml_scan.h"
+#include "language/xml_scan.h"
 #include "app_temp_folder.h"
 #include "ui/button_captions.h"
 

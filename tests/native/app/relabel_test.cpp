@@ -1,4 +1,4 @@
-#include "app/relabel.h"
+#include "screens/relabel.h"
 
 #include <gtest/gtest.h>
 

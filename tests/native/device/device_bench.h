@@ -5,7 +5,7 @@
 // recorded.
 #pragma once
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "device/device_state.h"
 #include "scratch_folder.h"
 

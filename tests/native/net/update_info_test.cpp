@@ -1,4 +1,4 @@
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "net/update_info.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // real apkweld run through the command runner.
 #include "project/build_run.h"
 
-#include "app/language.h"
-#include "app/messages.h"
+#include "common/messages.h"
+#include "language/language.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "project/names.h"

@@ -4,9 +4,9 @@
 // not the other link's, and the copy counts its files.
 #include "screens/wizard_state.h"
 
-#include "app/install_layout.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "config/install_layout.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "native/device/device_bench.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "splash_host.h"
 
-#include "app/language.h"
+#include "language/language.h"
 #include "net/progress_ring_win.h"
 #include "ui/picture_win.h"
 

@@ -3,9 +3,9 @@
 // apktool batch files) and files, against nginx on loopback. A helper on
 // the test thread answers each box as a user would and screenshots it.
 #include "analysis/permissions.h"
-#include "app/install_layout.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "config/install_layout.h"
+#include "common/messages.h"
+#include "config/settings.h"
 #include "app/startup_checks_win.h"
 #include "common/md5.h"
 #include "loopback_web.h"

@@ -1,8 +1,8 @@
-#include "app/relabel.h"
+#include "screens/relabel.h"
 
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 #include "analysis/selection.h"
-#include "app/language.h"
+#include "language/language.h"
 #include "common/text.h"
 #include "project/settings_choices.h"
 

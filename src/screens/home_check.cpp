@@ -1,4 +1,4 @@
-#include "app/home_check.h"
+#include "screens/home_check.h"
 
 #include "device/local_files.h"
 #include "platform/files.h"

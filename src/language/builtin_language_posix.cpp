@@ -1,4 +1,4 @@
-#include "app/builtin_language.h"
+#include "language/builtin_language.h"
 
 #include "platform/files.h"
 #include "common/text.h"

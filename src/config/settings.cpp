@@ -1,8 +1,8 @@
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include "platform/files.h"
-#include "app/ini_file.h"
-#include "app/install_layout.h"
+#include "config/ini_file.h"
+#include "config/install_layout.h"
 #include "common/text.h"
 
 #include <climits>

@@ -1,4 +1,4 @@
-#include "app/builtin_language.h"
+#include "language/builtin_language.h"
 
 #include <windows.h>
 

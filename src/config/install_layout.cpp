@@ -1,4 +1,4 @@
-#include "app/install_layout.h"
+#include "config/install_layout.h"
 
 #include "common/text.h"
 

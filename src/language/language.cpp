@@ -1,9 +1,9 @@
-#include "app/language.h"
+#include "language/language.h"
 
-#include "app/builtin_language.h"
+#include "language/builtin_language.h"
 #include "platform/files.h"
-#include "app/install_layout.h"
-#include "app/xml_scan.h"
+#include "config/install_layout.h"
+#include "language/xml_scan.h"
 #include "platform/codepage.h"
 
 namespace tansy {

@@ -1,4 +1,4 @@
-#include "app/xml_scan.h"
+#include "language/xml_scan.h"
 
 #include "common/text.h"
 
