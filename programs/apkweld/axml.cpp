@@ -16,11 +16,11 @@ constexpr std::uint32_t kAndroidIdAttr = 0x010100d0;
 
 const char *kindName(AxmlNode::Kind k) {
     switch (k) {
-    case AxmlNode::Kind::Namespace: return "namespace";
-    case AxmlNode::Kind::Element: return "element";
-    case AxmlNode::Kind::Text: return "text";
+    case AxmlNode::Kind::Namespace: return "a namespace";
+    case AxmlNode::Kind::Element: return "an element";
+    case AxmlNode::Kind::Text: return "a text";
     }
-    return "node";
+    return "a node";
 }
 
 // Calls f on every string reference of a node and of its descendants.
@@ -180,7 +180,7 @@ ResResult AxmlDocument::read(const std::uint8_t *data, std::size_t size, AxmlDoc
                 const auto want = c.type == kXmlEndNamespace ? AxmlNode::Kind::Namespace
                                                               : AxmlNode::Kind::Element;
                 if (!top || top->kind != want || top->ns != a || top->name != b)
-                    return resFailure(std::string("the end of a ") + kindName(want) +
+                    return resFailure(std::string("the end of ") + kindName(want) +
                                           " does not match its start",
                                       pos);
                 top->endLine = line;
@@ -244,7 +244,7 @@ ResResult AxmlDocument::read(const std::uint8_t *data, std::size_t size, AxmlDoc
         pos += c.size;
     }
     if (!open.empty())
-        return resFailure(std::string("a ") + kindName(open.back()->kind) + " is never closed", size);
+        return resFailure(std::string(kindName(open.back()->kind)) + " is never closed", size);
     if (!out.rootElement()) return resFailure("the XML holds no element", size);
     return {};
 }

@@ -168,4 +168,164 @@ std::string lineDiff(const std::string &a, const std::string &b) {
     return out;
 }
 
+namespace synth {
+
+using namespace apkweld::res;
+using apkweld::Bytes;
+
+Bytes pool(const std::vector<std::string> &strings, bool utf8) {
+    apkweld::StringPool p;
+    Bytes empty;
+    put16(empty, kStringPoolChunk);
+    put16(empty, 28);
+    put32(empty, 28);
+    put32(empty, 0);
+    put32(empty, 0);
+    put32(empty, utf8 ? 0x100 : 0);
+    put32(empty, 0);
+    put32(empty, 0);
+    EXPECT_TRUE(apkweld::StringPool::read(empty.data(), empty.size(), 0, p));
+    for (const auto &s : strings) {
+        std::uint32_t i = 0;
+        EXPECT_TRUE(p.append(s, i));
+    }
+    Bytes out;
+    p.write(out);
+    return out;
+}
+
+Bytes config(const std::vector<std::pair<std::size_t, std::uint8_t>> &fields) {
+    Bytes c(64, 0);
+    set32(c, 0, 64);
+    for (const auto &[at, v] : fields) c[at] = v;
+    return c;
+}
+
+Bytes entry(std::uint32_t key, std::uint8_t type, std::uint32_t data, std::uint16_t flags) {
+    Bytes b;
+    put16(b, 8);
+    put16(b, flags);
+    put32(b, key);
+    writeValue(b, {8, type, data});
+    return b;
+}
+
+Bytes compactEntry(std::uint16_t key, std::uint8_t type, std::uint32_t data) {
+    Bytes b;
+    put16(b, key);
+    put16(b, static_cast<std::uint16_t>((type << 8) | 0x08));
+    put32(b, data);
+    return b;
+}
+
+Bytes mapEntry(std::uint32_t key,
+               const std::vector<std::pair<std::uint32_t, apkweld::ResValue>> &items) {
+    Bytes b;
+    put16(b, 16);
+    put16(b, 1);
+    put32(b, key);
+    put32(b, 0);
+    put32(b, static_cast<std::uint32_t>(items.size()));
+    for (const auto &[name, v] : items) {
+        put32(b, name);
+        writeValue(b, v);
+    }
+    return b;
+}
+
+Bytes type(std::uint8_t id, std::uint8_t flags, const Bytes &config, std::uint32_t count,
+           const Bytes &index, const Bytes &entries) {
+    Bytes b;
+    const std::size_t headerSize = 20 + config.size();
+    const std::size_t entriesStart = (headerSize + index.size() + 3) & ~std::size_t(3);
+    put16(b, kTypeChunk);
+    put16(b, static_cast<std::uint16_t>(headerSize));
+    put32(b, static_cast<std::uint32_t>(entriesStart + entries.size()));
+    put8(b, id);
+    put8(b, flags);
+    put16(b, 0);
+    put32(b, count);
+    put32(b, static_cast<std::uint32_t>(entriesStart));
+    b.insert(b.end(), config.begin(), config.end());
+    b.insert(b.end(), index.begin(), index.end());
+    padTo4(b);
+    b.insert(b.end(), entries.begin(), entries.end());
+    return b;
+}
+
+Bytes spec(std::uint8_t id, const std::vector<std::uint32_t> &flags) {
+    Bytes b;
+    put16(b, kTypeSpecChunk);
+    put16(b, 16);
+    put32(b, static_cast<std::uint32_t>(16 + 4 * flags.size()));
+    put8(b, id);
+    put8(b, 0);
+    put16(b, 0);
+    put32(b, static_cast<std::uint32_t>(flags.size()));
+    for (auto f : flags) put32(b, f);
+    return b;
+}
+
+Bytes package(std::uint32_t id, const std::string &name, const std::vector<std::string> &types,
+              const std::vector<std::string> &keys, const std::vector<Bytes> &chunks) {
+    const Bytes typePool = pool(types, false), keyPool = pool(keys);
+    Bytes b;
+    put16(b, kPackageChunk);
+    put16(b, 288);
+    put32(b, 0);
+    put32(b, id);
+    Bytes n(256, 0);
+    for (std::size_t i = 0; i < name.size(); ++i) n[2 * i] = static_cast<std::uint8_t>(name[i]);
+    b.insert(b.end(), n.begin(), n.end());
+    put32(b, 288);
+    put32(b, static_cast<std::uint32_t>(types.size()));
+    put32(b, static_cast<std::uint32_t>(288 + typePool.size()));
+    put32(b, static_cast<std::uint32_t>(keys.size()));
+    put32(b, 0);
+    b.insert(b.end(), typePool.begin(), typePool.end());
+    b.insert(b.end(), keyPool.begin(), keyPool.end());
+    for (const auto &c : chunks) b.insert(b.end(), c.begin(), c.end());
+    set32(b, 4, static_cast<std::uint32_t>(b.size()));
+    return b;
+}
+
+Bytes table(const std::vector<std::string> &strings, const std::vector<Bytes> &packages) {
+    Bytes b;
+    put16(b, kTableChunk);
+    put16(b, 12);
+    put32(b, 0);
+    put32(b, static_cast<std::uint32_t>(packages.size()));
+    const Bytes p = pool(strings);
+    b.insert(b.end(), p.begin(), p.end());
+    for (const auto &pkg : packages) b.insert(b.end(), pkg.begin(), pkg.end());
+    set32(b, 4, static_cast<std::uint32_t>(b.size()));
+    return b;
+}
+
+std::vector<std::pair<std::uint16_t, std::size_t>> chunks(const Bytes &b) {
+    std::vector<std::pair<std::uint16_t, std::size_t>> out;
+    auto walk = [&](auto &self, std::size_t pos, std::size_t end) -> void {
+        while (pos + 8 <= end) {
+            const std::uint16_t type = get16(b.data() + pos);
+            const std::uint32_t size = get32(b.data() + pos + 4);
+            out.emplace_back(type, pos);
+            if (type == kTableChunk || type == kPackageChunk)
+                self(self, pos + get16(b.data() + pos + 2), pos + size);
+            if (size == 0) break;
+            pos += size;
+        }
+    };
+    walk(walk, 0, b.size());
+    return out;
+}
+
+std::size_t chunk(const Bytes &b, std::uint16_t type, int skip) {
+    for (const auto &[t, at] : chunks(b))
+        if (t == type && skip-- == 0) return at;
+    ADD_FAILURE() << "no chunk " << type;
+    return 0;
+}
+
+} // namespace synth
+
 } // namespace apkweld_res

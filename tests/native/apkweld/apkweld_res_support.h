@@ -61,4 +61,30 @@ std::string resourceValues(const fs::path &apk);
 // The lines of a and b that differ, for a failure message.
 std::string lineDiff(const std::string &a, const std::string &b);
 
+// Small resource tables written byte by byte, in the forms aapt and aapt2
+// write (dense, 16-bit and sparse indices; full, compact and map entries).
+namespace synth {
+apkweld::Bytes pool(const std::vector<std::string> &strings, bool utf8 = true);
+// A ResTable_config of 64 bytes with the given bytes set (offset, value).
+apkweld::Bytes config(const std::vector<std::pair<std::size_t, std::uint8_t>> &fields = {});
+apkweld::Bytes entry(std::uint32_t key, std::uint8_t type, std::uint32_t data,
+                     std::uint16_t flags = 0);
+apkweld::Bytes compactEntry(std::uint16_t key, std::uint8_t type, std::uint32_t data);
+apkweld::Bytes mapEntry(std::uint32_t key,
+                        const std::vector<std::pair<std::uint32_t, apkweld::ResValue>> &items);
+// index: the index words as stored (32-bit offsets, 16-bit offsets or
+// sparse pairs, by flags).
+apkweld::Bytes type(std::uint8_t id, std::uint8_t flags, const apkweld::Bytes &config,
+                    std::uint32_t count, const apkweld::Bytes &index, const apkweld::Bytes &entries);
+apkweld::Bytes spec(std::uint8_t id, const std::vector<std::uint32_t> &flags);
+apkweld::Bytes package(std::uint32_t id, const std::string &name,
+                       const std::vector<std::string> &types, const std::vector<std::string> &keys,
+                       const std::vector<apkweld::Bytes> &chunks);
+apkweld::Bytes table(const std::vector<std::string> &strings,
+                     const std::vector<apkweld::Bytes> &packages);
+// Offsets of the chunks of a table, nested ones included: (type, offset).
+std::vector<std::pair<std::uint16_t, std::size_t>> chunks(const apkweld::Bytes &b);
+std::size_t chunk(const apkweld::Bytes &b, std::uint16_t type, int skip = 0);
+} // namespace synth
+
 } // namespace apkweld_res
