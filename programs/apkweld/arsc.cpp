@@ -105,37 +105,44 @@ ResResult readType(const std::uint8_t *p, const ChunkHeader &h, std::size_t base
     for (std::size_t i = indexEnd; i < expected; ++i)
         if (p[i] != 0) return resFailure("a type chunk's entries start at an unusual place", base + i);
 
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> index; // entry id, offset
+    struct Index {
+        std::uint32_t id, offset;
+        std::size_t field; // where the index says so, for messages
+    };
+    std::vector<Index> index;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t *q = p + h.headerSize + width * i;
+        const std::size_t field = h.headerSize + width * i;
+        const std::uint8_t *q = p + field;
         if (t.flags & ArscType::kSparse) {
             const std::uint32_t id = get16(q);
-            if (!index.empty() && id <= index.back().first)
-                return resFailure("a sparse type chunk is out of order", base + h.headerSize + 4 * i);
-            index.emplace_back(id, 4u * get16(q + 2));
+            if (!index.empty() && id <= index.back().id)
+                return resFailure("a sparse type chunk is out of order", base + field);
+            index.push_back({id, 4u * get16(q + 2), field});
         } else if (t.flags & ArscType::kOffset16) {
-            if (get16(q) != kNoEntry16) index.emplace_back(i, 4u * get16(q));
+            if (get16(q) != kNoEntry16) index.push_back({i, 4u * get16(q), field});
         } else if (get32(q) != kNoEntry32) {
-            index.emplace_back(i, get32(q));
+            index.push_back({i, get32(q), field});
         }
     }
     const std::size_t slotCount = (t.flags & ArscType::kSparse)
-                                      ? (index.empty() ? 0 : index.back().first + 1)
+                                      ? (index.empty() ? 0 : index.back().id + 1)
                                       : count;
     t.slots.assign(slotCount, -1);
 
     // The entries lie one after the other from the start of the area to
     // its end; an index may share an entry with another one.
-    std::vector<std::uint32_t> offsets;
-    for (const auto &i : index) offsets.push_back(i.second);
+    std::vector<std::pair<std::uint32_t, std::size_t>> offsets; // offset, field
+    for (const auto &i : index) offsets.emplace_back(i.offset, i.field);
     std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end(),
+                              [](const auto &a, const auto &b) { return a.first == b.first; }),
+                  offsets.end());
     const std::uint8_t *area = p + entriesStart;
     const std::size_t avail = h.size - entriesStart;
     std::map<std::uint32_t, std::int32_t> entryAt;
     std::size_t next = 0;
-    for (std::uint32_t off : offsets) {
-        if (off != next) return resFailure("a type chunk's entries are not contiguous", base + entriesStart + off);
+    for (const auto &[off, field] : offsets) {
+        if (off != next) return resFailure("a type chunk's entries are not contiguous", base + field);
         ArscEntry e;
         std::size_t size = 0;
         if (ResResult r = readEntry(area, avail, off, base + entriesStart, e, size); !r) return r;
@@ -144,7 +151,7 @@ ResResult readType(const std::uint8_t *p, const ChunkHeader &h, std::size_t base
         next = off + size;
     }
     if (next != avail) return resFailure("a type chunk has bytes past its entries", base + entriesStart + next);
-    for (const auto &i : index) t.slots[i.first] = entryAt[i.second];
+    for (const auto &i : index) t.slots[i.id] = entryAt[i.offset];
     return {};
 }
 
@@ -189,7 +196,7 @@ void writeType(Bytes &out, const ArscType &t) {
             put32(out, s < 0 ? kNoEntry32 : offsets[s]);
         }
     }
-    padTo4(out);
+    while ((out.size() - start) % 4) out.push_back(0);
     set32(out, start + 16, static_cast<std::uint32_t>(out.size() - start));
     for (const auto &e : t.entries) writeEntry(out, e);
     set32(out, start + 4, static_cast<std::uint32_t>(out.size() - start));

@@ -145,7 +145,7 @@ TEST(ApkweldArsc, RefusesDamagedTables) {
         {"flags", [=](Bytes &b) { b[strings + 9] = 0x04; }, "a type chunk has unknown flags", strings + 9},
         {"entries start", [=](Bytes &b) { set32(b, strings + 16, get32(b.data() + strings + 16) + 4); }, "a type chunk's entries start at an unusual place", strings + 16},
         {"entry size", [=](Bytes &b) { b[entries] = 12; }, "an entry has an unknown size", entries},
-        {"offset", [=](Bytes &b) { set32(b, strings + 84, 8); }, "a type chunk's entries are not contiguous", entries + 8},
+        {"offset", [=](Bytes &b) { set32(b, strings + 84, 8); }, "a type chunk's entries are not contiguous", strings + 84},
         {"count", [=](Bytes &b) { set32(b, bools + 12, 0x10000000); }, "a type chunk counts more entries than it holds", bools + 12},
         {"spec", [=](Bytes &b) { set32(b, spec + 12, 4); }, "a type spec chunk's size does not match its entries", spec + 12},
         {"key", [=](Bytes &b) { set32(b, entries + 4, 99); }, "an entry names a key outside the key strings", pkg},
