@@ -16,14 +16,14 @@
 // same fixed time, so that the same input gives the same bytes.
 #pragma once
 
+#include "crypto.h" // Bytes
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace apkweld {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct ZipEntry {
     std::string name;

@@ -132,7 +132,9 @@ TEST(ApkweldZip, WritesEveryKindOfEntryAlignedAndReadsItBack) {
         EXPECT_EQ(e.name, c.name) << "entries in the order added";
         EXPECT_EQ(contentOf(a, c.name), c.content);
         EXPECT_EQ(e.method, c.compress ? 8 : 0);
-        if (c.compress && !c.content.empty()) EXPECT_LT(e.compressedSize, e.size);
+        if (c.compress && !c.content.empty()) {
+            EXPECT_LT(e.compressedSize, e.size);
+        }
         const std::size_t lh = e.localHeaderOffset, nameLen = e.name.size();
         EXPECT_EQ(at16(zip, lh + 6), 0x0800) << "UTF-8 flag, no data descriptor";
         EXPECT_EQ(at16(zip, lh + 10), 0) << "fixed time";
