@@ -4,6 +4,7 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace apkweld {
@@ -727,10 +728,13 @@ bool verify(const Bytes &subjectPublicKeyInfo, Hash h, const void *message, std:
         if (!rm || !sm ||
             gcry_sexp_build(&sig, nullptr, "(sig-val (ecdsa (r %m) (s %m)))", rm.get(), sm.get()))
             return false;
-        // ECDSA takes the digest alone.
+        // ECDSA takes the digest's leftmost bits, as many as the order has:
+        // for P-256 its first 32 bytes. Cut here, so that the library never
+        // sees a longer number whose leading zero bits it could not count.
         dataOwner.reset();
-        if (gcry_sexp_build(&data, nullptr, "(data (flags raw) (value %b))",
-                            static_cast<int>(digest.size()), digest.data())) {
+        const int used = static_cast<int>(std::min<std::size_t>(digest.size(), 32));
+        if (gcry_sexp_build(&data, nullptr, "(data (flags raw) (value %b))", used,
+                            digest.data())) {
             gcry_sexp_release(sig);
             return false;
         }

@@ -59,6 +59,8 @@ class Reader {
   public:
     Reader(const std::uint8_t *data, std::size_t size, std::size_t baseOffset = 0);
     explicit Reader(const Bytes &data) : Reader(data.data(), data.size()) {}
+    // The reader keeps pointers into the bytes: a temporary would leave them dangling.
+    explicit Reader(Bytes &&) = delete;
     // Reads the content of a constructed element (offsets stay those of the whole).
     explicit Reader(const Element &e) : Reader(e.content, e.length, e.contentOffset()) {}
 

@@ -56,7 +56,8 @@ TEST(ApkweldDer, UnsignedIntegersGainAndLoseTheirZeroByte) {
         EXPECT_EQ(hex(back), c.back);
     }
     // A negative INTEGER is no modulus or serial we can use unsigned.
-    der::Reader r(unhex("0201ff"));
+    const Bytes negative = unhex("0201ff");
+    der::Reader r(negative);
     der::Element e;
     Bytes back;
     ASSERT_TRUE(r.next(e));
@@ -86,7 +87,8 @@ TEST(ApkweldDer, ObjectIdentifiersBothWays) {
         EXPECT_TRUE(der::oid(bad).empty()) << bad;
     // Padded or cut sub-identifiers are no OID.
     for (const char *bad : {"06022a80", "0603808001", "0600"}) {
-        der::Reader r(unhex(bad));
+        const Bytes b = unhex(bad);
+        der::Reader r(b);
         der::Element e;
         ASSERT_TRUE(r.next(e));
         EXPECT_EQ(der::oidText(e), "") << bad;
@@ -190,7 +192,8 @@ TEST(ApkweldDer, ReaderRefusesMalformedInput) {
         EXPECT_FALSE(r.next(e));
         EXPECT_EQ(r.error(), c.error);
     }
-    der::Reader r(unhex("0500"));
+    const Bytes null = unhex("0500");
+    der::Reader r(null);
     der::Element e;
     EXPECT_FALSE(r.expect(der::kSequence, e));
     EXPECT_EQ(r.error(), "tag 0x05 where 0x30 was expected");
@@ -207,7 +210,8 @@ TEST(ApkweldDer, StringsOfEveryKindReadAsUtf8) {
         {"1c040001f600", "\xf0\x9f\x98\x80"},
     };
     for (const auto &c : cases) {
-        der::Reader r(unhex(c.der));
+        const Bytes b = unhex(c.der);
+        der::Reader r(b);
         der::Element e;
         std::string text;
         ASSERT_TRUE(r.next(e));

@@ -112,7 +112,11 @@ TEST(ApkweldX509, PemFindsItsBlockAndRefusesBrokenBase64) {
     EXPECT_EQ(out, der);
     // Long blocks break at 64 characters.
     const std::string longPem = derToPem(Bytes(100, 0xab), "X");
-    EXPECT_NE(longPem.find(std::string(64, 'q') + "\n"), std::string::npos) << longPem;
+    std::string line;
+    for (int i = 0; i < 16; ++i) line += "q6ur";
+    EXPECT_NE(longPem.find("-----\n" + line + "\n" + line + "\nq6urqw==\n-----"),
+              std::string::npos)
+        << longPem;
     EXPECT_TRUE(pemToDer(longPem, "X", out));
     EXPECT_EQ(out, Bytes(100, 0xab));
     const struct {
