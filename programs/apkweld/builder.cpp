@@ -1,5 +1,6 @@
 #include "builder.h"
 
+#include "keystore.h"
 #include "platform.h"
 #include "process.h"
 #include "script.h"
@@ -103,34 +104,9 @@ bool Build::ensureDefaultKey(std::string &error) {
     std::error_code ec;
     if (fs::exists(cert, ec) && fs::exists(key, ec)) return true;
     // A key of this installation's own, made once; it never leaves the machine.
-    const fs::path config = work_ / "openssl.cnf", pem = work_ / "key.pem";
-    if (!writeFile(config, "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = Tansy APK\n")) {
-        error = writeFailure(config);
-        return false;
-    }
-    const fs::path certPart = work_ / "cert.x509.pem", keyPart = work_ / "key.pk8";
-    ProcessResult r;
-    bool ok = tool(tools_.makeCertificate(displayPath(config), displayPath(pem),
-                                          displayPath(certPart)),
-                   "openssl could not make the default certificate:", r, error) &&
-              tool(tools_.makePk8(displayPath(pem), displayPath(keyPart)),
-                   "openssl could not convert the default key:", r, error);
-    fs::remove(pem, ec);
-    if (!ok) {
-        fs::remove(keyPart, ec);
-        return false;
-    }
-    fs::copy_file(keyPart, o_.toolsFolder / "key.pk8.part", fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::copy_file(certPart, o_.toolsFolder / "cert.x509.pem.part",
-                           fs::copy_options::overwrite_existing, ec);
-    if (ec || !replaceFile(o_.toolsFolder / "key.pk8.part", key) ||
-        !replaceFile(o_.toolsFolder / "cert.x509.pem.part", cert)) {
-        error = "The default certificate cannot be stored in " + displayPath(o_.toolsFolder);
-        fs::remove(keyPart, ec);
-        return false;
-    }
-    fs::remove(keyPart, ec);
-    return true;
+    if (o_.verbose)
+        say("making the default certificate and key in " + displayPath(o_.toolsFolder) + "\n");
+    return makeDefaultKey(cert, key, error);
 }
 
 bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
