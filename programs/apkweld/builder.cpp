@@ -1,10 +1,15 @@
 #include "builder.h"
 
+#include "apk_sign.h"
+#include "apk_verify.h"
+#include "keystore.h"
 #include "platform.h"
 #include "process.h"
 #include "script.h"
 #include "steps.h"
+#include "zip.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <vector>
@@ -68,8 +73,9 @@ class Build {
     // Runs a tool; on failure fills `error` with `what` and the tool's last lines.
     bool tool(const Command &c, const std::string &what, ProcessResult &r, std::string &error,
               const ExtraEnvironment &env = {});
-    bool ensureDefaultKey(std::string &error);
-    bool sign(const fs::path &in, const fs::path &out, std::string &error);
+    // The key and certificate to sign with: the keystore of sign_with, or
+    // the installation's default key (made once when missing).
+    bool signingIdentity(SigningIdentity &id, std::string &error);
 
     const BuildOptions &o_;
     Toolbox tools_;
@@ -98,50 +104,21 @@ bool Build::tool(const Command &c, const std::string &what, ProcessResult &r, st
     return false;
 }
 
-bool Build::ensureDefaultKey(std::string &error) {
-    const fs::path cert = o_.toolsFolder / "cert.x509.pem", key = o_.toolsFolder / "key.pk8";
-    std::error_code ec;
-    if (fs::exists(cert, ec) && fs::exists(key, ec)) return true;
-    // A key of this installation's own, made once; it never leaves the machine.
-    const fs::path config = work_ / "openssl.cnf", pem = work_ / "key.pem";
-    if (!writeFile(config, "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = Tansy APK\n")) {
-        error = writeFailure(config);
-        return false;
-    }
-    const fs::path certPart = work_ / "cert.x509.pem", keyPart = work_ / "key.pk8";
-    ProcessResult r;
-    bool ok = tool(tools_.makeCertificate(displayPath(config), displayPath(pem),
-                                          displayPath(certPart)),
-                   "openssl could not make the default certificate:", r, error) &&
-              tool(tools_.makePk8(displayPath(pem), displayPath(keyPart)),
-                   "openssl could not convert the default key:", r, error);
-    fs::remove(pem, ec);
-    if (!ok) {
-        fs::remove(keyPart, ec);
-        return false;
-    }
-    fs::copy_file(keyPart, o_.toolsFolder / "key.pk8.part", fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::copy_file(certPart, o_.toolsFolder / "cert.x509.pem.part",
-                           fs::copy_options::overwrite_existing, ec);
-    if (ec || !replaceFile(o_.toolsFolder / "key.pk8.part", key) ||
-        !replaceFile(o_.toolsFolder / "cert.x509.pem.part", cert)) {
-        error = "The default certificate cannot be stored in " + displayPath(o_.toolsFolder);
-        fs::remove(keyPart, ec);
-        return false;
-    }
-    fs::remove(keyPart, ec);
-    return true;
-}
-
-bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
-    ProcessResult r;
+bool Build::signingIdentity(SigningIdentity &id, std::string &error) {
     if (!signing_.custom) {
         step("signing with the default certificate");
-        if (!ensureDefaultKey(error)) return false;
-        return tool(tools_.signWithKey(displayPath(in), displayPath(out),
-                                       displayPath(o_.toolsFolder / "key.pk8"),
-                                       displayPath(o_.toolsFolder / "cert.x509.pem")),
-                    "apksigner could not sign the APK:", r, error);
+        const fs::path cert = o_.toolsFolder / "cert.x509.pem", key = o_.toolsFolder / "key.pk8";
+        std::error_code ec;
+        if (!fs::exists(cert, ec) || !fs::exists(key, ec)) {
+            // A key of this installation's own, made once; it never leaves the machine.
+            if (o_.verbose)
+                say("making the default certificate and key in " + displayPath(o_.toolsFolder) +
+                    "\n");
+            if (!makeDefaultKey(cert, key, error)) return false;
+        }
+        const KeystoreResult r = readDefaultKey(cert, key, id);
+        if (!r) error = r.message;
+        return bool(r);
     }
     step("signing with the keystore " + displayPath(signing_.keystore));
     std::string password = signing_.password;
@@ -154,32 +131,39 @@ bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
                 "build again";
         return false;
     }
-    // The password reaches the signer through its environment, never on a
-    // command line that other users could list.
-    if (tool(tools_.signWithKeystore(displayPath(in), displayPath(out),
-                                     displayPath(signing_.keystore)),
-             "apksigner could not sign the APK:", r, error,
-             {{kSignPasswordVariable, password}}))
-        return true;
-    const std::string &t = r.output;
-    if (t.find("password was incorrect") != std::string::npos ||
-        t.find("UnrecoverableKey") != std::string::npos ||
-        t.find("final block not properly padded") != std::string::npos ||
-        t.find("Failed to decrypt") != std::string::npos)
-        error = "The keystore password is wrong. Type the password the keystore was made with "
-                "(capitals count) in the app's signing details, then build again\n" +
-                lastLines(t, 3);
-    else if (t.find("multiple entries") != std::string::npos)
-        error = "The keystore holds several keys. Choose a keystore with one key, then build "
-                "again\n" +
-                lastLines(t, 3);
-    else if (t.find("Invalid keystore format") != std::string::npos ||
-             t.find("not a keystore") != std::string::npos)
-        error = "The file is not a keystore. Choose the keystore file again, then build again. "
-                "File: " +
-                displayPath(signing_.keystore) + "\n" + lastLines(t, 3);
-    return false;
+    const KeystoreResult r = readKeystoreFile(signing_.keystore, password, id);
+    if (!r) error = r.message;
+    return bool(r);
 }
+
+namespace {
+
+// The app's minSdkVersion, which apktool keeps in apktool.yml; 0 when it is
+// not there (the APK is then signed for every version).
+int minSdkOf(const fs::path &tree) {
+    std::string yml;
+    if (!readFile(tree / "apktool.yml", yml)) return 0;
+    const size_t key = yml.find("minSdkVersion:");
+    if (key == std::string::npos) return 0;
+    size_t p = key + 14;
+    while (p < yml.size() && (yml[p] == ' ' || yml[p] == '\'' || yml[p] == '"')) ++p;
+    int value = 0;
+    while (p < yml.size() && std::isdigit(static_cast<unsigned char>(yml[p])) && value < 100000)
+        value = value * 10 + (yml[p++] - '0');
+    return value;
+}
+
+// What the aligned archive holds, for the verbose console.
+std::string layoutSummary(const Bytes &apk) {
+    ZipArchive a;
+    if (!ZipArchive::open(apk, a)) return {};
+    size_t stored = 0, deflated = 0;
+    for (const auto &e : a.entries()) ++(e.method == 0 ? stored : deflated);
+    return std::to_string(a.entries().size()) + " entries: " + std::to_string(stored) +
+           " stored and aligned, " + std::to_string(deflated) + " deflated\n";
+}
+
+} // namespace
 
 int Build::run() {
     say("apkweld " + std::string(kVersion) + " - building " + o_.scriptPath + "\n");
@@ -228,44 +212,50 @@ int Build::run() {
     }
 
     step("rebuilding the APK");
-    const fs::path unsigned_ = work_ / "unsigned.apk", aligned = work_ / "aligned.apk";
-    if (!tool(tools_.build(displayPath(tree), displayPath(unsigned_)),
+    const fs::path unsignedApk = work_ / "unsigned.apk";
+    if (!tool(tools_.build(displayPath(tree), displayPath(unsignedApk)),
               "apktool could not rebuild the APK:", r, error))
         return fail(error);
 
+    // From here on the APK stays in memory: aligned, signed and verified
+    // before anything is written beside the output.
     step("aligning the APK");
-    if (!tool(tools_.align(displayPath(unsigned_), displayPath(aligned)),
-              "zipalign could not align the APK:", r, error))
-        return fail(error);
+    Bytes rebuilt, aligned;
+    if (!readFile(unsignedApk, rebuilt))
+        return fail("The rebuilt APK cannot be read: " + displayPath(unsignedApk));
+    const ZipResult laid = alignApk(rebuilt, aligned);
+    if (!laid) return fail("The rebuilt APK cannot be aligned: " + laid.message);
+    if (o_.verbose) say(layoutSummary(aligned));
 
-    // Written beside the output under another name and moved over it only
-    // when signed and verified: a failed build never destroys the last APK.
-    fs::path part = target;
-    part += ".part";
-    if (!sign(aligned, part, error)) {
-        fs::remove(part, ec);
-        return fail(error);
-    }
+    SigningIdentity id;
+    if (!signingIdentity(id, error)) return fail(error);
+    SignOptions options;
+    options.minSdk = minSdkOf(tree);
+    if (o_.verbose) say(signingSummary(id, options) + "\n");
+    Bytes signedApk;
+    if (!signApk(aligned, id, options, signedApk, error)) return fail(error);
 
     step("verifying the signature");
-    bool verified = tool(tools_.verify(displayPath(part)), "The signed APK does not verify:", r, error);
-    if (verified && r.output.find("(APK Signature Scheme v2): true") == std::string::npos) {
-        error = "The APK has no v2 signature\n" + lastLines(r.output, 6);
-        verified = false;
-    }
-    if (!verified) {
+    const VerifyResult verified = verifyApk(signedApk);
+    if (!verified) return fail("The signed APK does not verify: " + verified.message);
+    if (o_.verbose) say("v1, v2 and v3 verified, signed by " + verified.signer + "\n");
+
+    // Written beside the output under another name and moved over it only
+    // when whole: a failed build never destroys the last APK.
+    step("writing " + displayPath(target));
+    fs::path part = target;
+    part += ".part";
+    if (!writeFile(part, signedApk)) {
+        error = writeFailure(part);
         fs::remove(part, ec);
         return fail(error);
     }
-
-    step("writing " + displayPath(target));
     if (!replaceFile(part, target)) {
         fs::remove(part, ec);
         return fail("The APK cannot be written. Close any program that uses it, then build "
                     "again. Not written: " +
                     displayPath(target));
     }
-    fs::remove(fs::path(part) += ".idsig", ec);
     fs::remove_all(work_, ec);
     say(displayPath(target.filename()) + " correctly produced\n");
     return 0;

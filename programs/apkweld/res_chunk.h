@@ -3,14 +3,14 @@
 // typed values, and the result a reader of such a file returns.
 #pragma once
 
+#include "crypto.h" // Bytes
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace apkweld {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // What a reader of outside input returns: ok, or what failed and at which
 // byte of the file.

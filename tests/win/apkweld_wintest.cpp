@@ -23,12 +23,13 @@ TEST(ApkweldWin, RunsAProgramAndCapturesItsOutput) {
 
 TEST(ApkweldWin, ExtraEnvironmentReachesOnlyTheChild) {
     std::string streamed;
-    ProcessResult r = runProcess({"cmd.exe", {"/c", "echo [%APKWELD_SIGN_PASSWORD%]"}},
-                                 {{kSignPasswordVariable, "pa ss"}},
+    const char* const name = "APKWELD_TEST_SECRET";
+    ProcessResult r = runProcess({"cmd.exe", {"/c", "echo [%APKWELD_TEST_SECRET%]"}},
+                                 {{name, "pa ss"}},
                                  [&](const std::string& piece) { streamed += piece; });
     EXPECT_EQ(r.output, "[pa ss]\r\n");
     EXPECT_EQ(streamed, r.output);
-    EXPECT_EQ(GetEnvironmentVariableA(kSignPasswordVariable, nullptr, 0), 0u);
+    EXPECT_EQ(GetEnvironmentVariableA(name, nullptr, 0), 0u);
 }
 
 TEST(ApkweldWin, ReplaceFileOverwritesInOneStep) {
