@@ -70,6 +70,7 @@ bool knownSection(std::uint16_t t) {
 //--- primitives ----------------------------------------------------------------
 
 bool DexReader::fail(std::size_t offset, const std::string &message) {
+    if (offset > size_) offset = size_; // an item that would start past the end
     if (result_.ok) {
         result_.ok = false;
         result_.offset = offset;
