@@ -307,7 +307,7 @@ bool DexReader::instructions(Code &c, std::size_t insnsOffset) {
         if (length > c.insns.size() - pc)
             return fail(at, "an instruction runs past the end of its code");
         const std::size_t first = c.operands.size();
-        if ((c.insns[pc] & 0xff) != 0 || c.insns[pc] == 0)
+        if ((c.insns[pc] & 0xff) != 0) // not a nop nor a payload
             instructionOperands(static_cast<std::uint8_t>(c.insns[pc] & 0xff),
                                 static_cast<std::uint32_t>(pc), c.operands);
         for (std::size_t i = first; i < c.operands.size(); ++i) {

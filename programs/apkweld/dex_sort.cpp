@@ -366,6 +366,12 @@ bool Sorter::uniqueClasses() {
             return refuse(0, "after the rename, the class " + f_.typeName(c.type) +
                                  " would be defined twice");
         defined[c.type.value] = true;
+        if (c.interfaces.none()) continue;
+        std::vector<TypeIdx> interfaces = f_.typeLists[c.interfaces.value].types;
+        std::sort(interfaces.begin(), interfaces.end());
+        if (std::adjacent_find(interfaces.begin(), interfaces.end()) != interfaces.end())
+            return refuse(0, "after the rename, the class " + f_.typeName(c.type) +
+                                 " would name one interface twice");
     }
     return true;
 }

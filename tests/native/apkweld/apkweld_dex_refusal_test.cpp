@@ -260,23 +260,64 @@ TEST_F(ApkweldDexRefusal, ConstStringThatWouldNeedTheJumboForm) {
     EXPECT_EQ(rc, 0) << log.substr(0, 2000);
 }
 
-TEST_F(ApkweldDexRefusal, ClassesThatWouldShareOneName) {
-    DexFile f = oneMethod({"Lcom/nuv/basic/A;", "Lorg/example/game/A;"}, {0x000e}, {});
-    f.types.push_back(dex::StringIdx(4));
-    f.types.push_back(dex::StringIdx(5));
-    for (std::uint32_t t : {3u, 4u}) {
-        dex::ClassDef c;
-        c.type = dex::TypeIdx(t);
-        c.super = dex::TypeIdx(2);
-        f.classes.push_back(c);
+// Lcom/nuv/basic/A; and Lorg/example/game/A; become one type: what used
+// both is refused.
+TEST_F(ApkweldDexRefusal, WhatTwoTypesBecomingOneWouldBreak) {
+    struct Case {
+        const char *name;
+        std::function<void(DexFile &)> add;
+        const char *message;
+    } cases[] = {
+        {"class",
+         [](DexFile &f) {
+             for (std::uint32_t t : {3u, 4u}) {
+                 dex::ClassDef c;
+                 c.type = dex::TypeIdx(t);
+                 c.super = dex::TypeIdx(2);
+                 f.classes.push_back(c);
+             }
+         },
+         "the class Lorg/example/game/A; would be defined twice"},
+        {"interface",
+         [](DexFile &f) {
+             f.typeLists.push_back({{dex::TypeIdx(3), dex::TypeIdx(4)}});
+             f.classes[0].interfaces = dex::TypeListRef(0);
+         },
+         "the class LMain; would name one interface twice"},
+        {"field",
+         [](DexFile &f) {
+             for (std::uint32_t t : {3u, 4u}) {
+                 f.fields.push_back({dex::TypeIdx(1), dex::TypeIdx(t), dex::StringIdx(6)});
+                 f.classData[0].instanceFields.push_back({dex::FieldIdx(t - 3), 1});
+             }
+         },
+         "LMain; would have the field x twice"},
+        {"annotation",
+         [](DexFile &f) {
+             f.annotations.push_back({1, dex::TypeIdx(3), {}});
+             f.annotations.push_back({1, dex::TypeIdx(4), {}});
+             f.annotationSets.push_back({{dex::AnnotationRef(0), dex::AnnotationRef(1)}});
+             dex::AnnotationsDirectory d;
+             d.classAnnotations = dex::AnnotationSetRef(0);
+             f.directories.push_back(d);
+             f.classes[0].annotations = dex::DirectoryRef(0);
+         },
+         "would carry the annotation Lorg/example/game/A; twice"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DexFile f = oneMethod({"Lcom/nuv/basic/A;", "Lorg/example/game/A;", "x"}, {0x000e}, {});
+        f.types.push_back(dex::StringIdx(4));
+        f.types.push_back(dex::StringIdx(5));
+        c.add(f);
+        const Bytes in = written(f);
+        Bytes out;
+        ASSERT_TRUE(rewriteDex(in, out));
+        DexResult r = renamePackage(in, "com.nuv.basic", "org.example.game", out);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.unsupported);
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     }
-    Bytes out;
-    DexResult r = renamePackage(written(f), "com.nuv.basic", "org.example.game", out);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.unsupported);
-    EXPECT_NE(r.message.find("the class Lorg/example/game/A; would be defined twice"),
-              std::string::npos)
-        << r.message;
 }
 
 TEST_F(ApkweldDexRefusal, PackageNamesOutsideAscii) {
