@@ -110,7 +110,7 @@ bool DexReader::uleb(std::size_t &pos, std::uint32_t &v) {
     const std::size_t start = pos;
     v = 0;
     for (int i = 0; i < 5; ++i) {
-        std::uint8_t b;
+        std::uint8_t b = 0;
         if (!u8(pos, b)) return false;
         if (i == 4 && b > 0x0f) return fail(start, "a LEB128 number does not fit 32 bits");
         v |= std::uint32_t{b & 0x7fu} << (7 * i);
@@ -124,7 +124,7 @@ bool DexReader::sleb(std::size_t &pos, std::int32_t &v) {
     std::uint32_t u = 0;
     int shift = 0;
     for (int i = 0; i < 5; ++i) {
-        std::uint8_t b;
+        std::uint8_t b = 0;
         if (!u8(pos, b)) return false;
         u |= std::uint32_t{b & 0x7fu} << shift;
         shift += 7;
