@@ -77,3 +77,12 @@ if [ ! -f "$seeds/.made" ]; then
   rm -rf "$work"
   touch "$seeds/.made"
 fi
+
+# The DEX seeds: the test base APK's code and the DEX tests' fixture,
+# assembled by the host's smali (which comes with apktool).
+seeds="$out/seeds/dex_fuzz"
+mkdir -p "$seeds"
+if command -v smali >/dev/null 2>&1; then
+  [ -s "$seeds/base.dex" ] || smali a -o "$seeds/base.dex" "$here/programs/basicapk/src/smali"
+  [ -s "$seeds/rich.dex" ] || smali a --api 28 -o "$seeds/rich.dex" "$here/tests/fixtures/dex/smali"
+fi
