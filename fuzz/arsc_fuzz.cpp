@@ -23,13 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (apkweld::ArscPackage *pkg = again.app()) {
         for (auto &c : pkg->chunks) {
             std::string folder;
-            if (c.kind == apkweld::ArscChunk::Kind::Type) apkweld::configQualifiers(c.type.config, folder);
+            if (c.kind == apkweld::ArscChunk::Kind::Type)
+                apkweld::configQualifiers(c.type.config, folder);
         }
         apkweld::ResFile file;
         apkweld::findResourceFile(again, "res/drawable/splash.png", file);
         std::string error;
         std::uint32_t id = 0;
-        if (again.ensureEntry("string", "fuzz", id, error) && again.setString("string", id, "x", error)) {
+        if (again.ensureEntry("string", "fuzz", id, error) &&
+            again.setString("string", id, "x", error)) {
             apkweld::ArscTable edited;
             if (!apkweld::ArscTable::read(again.write(), edited)) __builtin_trap();
         }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint32_t kNoEntry32 = 0xffffffffu;
 constexpr std::uint16_t kNoEntry16 = 0xffff;
-constexpr std::size_t kPackageFieldsEnd = 284; // through lastPublicKey
+constexpr std::size_t kPackageFieldsEnd = 284;  // through lastPublicKey
 constexpr std::size_t kPackageHeaderFull = 288; // with typeIdOffset
 // Chunks a package may hold that no edit of ours touches: the shared
 // library table, overlayables and staged aliases. Kept as they are.
@@ -47,11 +47,13 @@ void writeEntry(Bytes &out, const ArscEntry &e) {
 // Reads the entry at `at` of the entries area p[0, avail).
 ResResult readEntry(const std::uint8_t *p, std::size_t avail, std::size_t at, std::size_t base,
                     ArscEntry &e, std::size_t &size) {
-    if (at > avail || avail - at < 8) return resFailure("an entry runs past its type chunk", base + at);
+    if (at > avail || avail - at < 8)
+        return resFailure("an entry runs past its type chunk", base + at);
     const std::uint8_t *q = p + at;
     const std::uint16_t first = get16(q), flags = get16(q + 2);
     if (flags & kEntryCompact) {
-        if (flags & kEntryComplex) return resFailure("a compact entry claims to be complex", base + at + 2);
+        if (flags & kEntryComplex)
+            return resFailure("a compact entry claims to be complex", base + at + 2);
         e.flags = flags & 0xff;
         e.key = first;
         e.value.type = static_cast<std::uint8_t>(flags >> 8);
@@ -64,7 +66,8 @@ ResResult readEntry(const std::uint8_t *p, std::size_t avail, std::size_t at, st
     if (!(flags & kEntryComplex)) {
         if (first != 8) return resFailure("an entry has an unknown size", base + at);
         if (avail - at < 16) return resFailure("an entry runs past its type chunk", base + at);
-        if (!readValue(q + 8, e.value)) return resFailure("a value has an unknown size", base + at + 8);
+        if (!readValue(q + 8, e.value))
+            return resFailure("a value has an unknown size", base + at + 8);
         size = 16;
         return {};
     }
@@ -72,11 +75,13 @@ ResResult readEntry(const std::uint8_t *p, std::size_t avail, std::size_t at, st
     if (avail - at < 16) return resFailure("an entry runs past its type chunk", base + at);
     e.parent = get32(q + 8);
     const std::uint32_t count = get32(q + 12);
-    if (count > (avail - at - 16) / 12) return resFailure("a complex entry runs past its type chunk", base + at + 12);
+    if (count > (avail - at - 16) / 12)
+        return resFailure("a complex entry runs past its type chunk", base + at + 12);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t *m = q + 16 + 12 * i;
         ResValue v;
-        if (!readValue(m + 4, v)) return resFailure("a value has an unknown size", base + at + 20 + 12 * i);
+        if (!readValue(m + 4, v))
+            return resFailure("a value has an unknown size", base + at + 20 + 12 * i);
         e.map.emplace_back(get32(m), v);
     }
     size = 16 + 12 * static_cast<std::size_t>(count);
@@ -90,20 +95,23 @@ ResResult readType(const std::uint8_t *p, const ChunkHeader &h, std::size_t base
     t.reserved = get16(p + 10);
     const std::uint32_t count = get32(p + 12), entriesStart = get32(p + 16);
     t.config.assign(p + 20, p + h.headerSize);
-    if (get32(p + 20) > h.headerSize - 20u) return resFailure("a configuration runs past its header", base + 20);
+    if (get32(p + 20) > h.headerSize - 20u)
+        return resFailure("a configuration runs past its header", base + 20);
     if (t.id == 0) return resFailure("a type chunk has type id 0", base + 8);
     if (t.flags & ~(ArscType::kSparse | ArscType::kOffset16))
         return resFailure("a type chunk has unknown flags", base + 9);
     if ((t.flags & ArscType::kSparse) && (t.flags & ArscType::kOffset16))
         return resFailure("a type chunk has unknown flags", base + 9);
     const std::size_t width = (t.flags & ArscType::kOffset16) ? 2 : 4;
-    if (count > (h.size - h.headerSize) / width) return resFailure("a type chunk counts more entries than it holds", base + 12);
+    if (count > (h.size - h.headerSize) / width)
+        return resFailure("a type chunk counts more entries than it holds", base + 12);
     const std::size_t indexEnd = h.headerSize + width * count;
     const std::size_t expected = (indexEnd + 3) & ~std::size_t(3);
     if (entriesStart != expected || expected > h.size)
         return resFailure("a type chunk's entries start at an unusual place", base + 16);
     for (std::size_t i = indexEnd; i < expected; ++i)
-        if (p[i] != 0) return resFailure("a type chunk's entries start at an unusual place", base + i);
+        if (p[i] != 0)
+            return resFailure("a type chunk's entries start at an unusual place", base + i);
 
     struct Index {
         std::uint32_t id, offset;
@@ -124,15 +132,15 @@ ResResult readType(const std::uint8_t *p, const ChunkHeader &h, std::size_t base
             index.push_back({i, get32(q), field});
         }
     }
-    const std::size_t slotCount = (t.flags & ArscType::kSparse)
-                                      ? (index.empty() ? 0 : index.back().id + 1)
-                                      : count;
+    const std::size_t slotCount =
+        (t.flags & ArscType::kSparse) ? (index.empty() ? 0 : index.back().id + 1) : count;
     t.slots.assign(slotCount, -1);
 
     // The entries lie one after the other from the start of the area to
     // its end; an index may share an entry with another one.
     std::vector<std::pair<std::uint32_t, std::size_t>> offsets; // offset, field
-    for (const auto &i : index) offsets.emplace_back(i.offset, i.field);
+    for (const auto &i : index)
+        offsets.emplace_back(i.offset, i.field);
     std::sort(offsets.begin(), offsets.end());
     offsets.erase(std::unique(offsets.begin(), offsets.end(),
                               [](const auto &a, const auto &b) { return a.first == b.first; }),
@@ -142,7 +150,8 @@ ResResult readType(const std::uint8_t *p, const ChunkHeader &h, std::size_t base
     std::map<std::uint32_t, std::int32_t> entryAt;
     std::size_t next = 0;
     for (const auto &[off, field] : offsets) {
-        if (off != next) return resFailure("a type chunk's entries are not contiguous", base + field);
+        if (off != next)
+            return resFailure("a type chunk's entries are not contiguous", base + field);
         ArscEntry e;
         std::size_t size = 0;
         if (ResResult r = readEntry(area, avail, off, base + entriesStart, e, size); !r) return r;
@@ -150,8 +159,10 @@ ResResult readType(const std::uint8_t *p, const ChunkHeader &h, std::size_t base
         t.entries.push_back(std::move(e));
         next = off + size;
     }
-    if (next != avail) return resFailure("a type chunk has bytes past its entries", base + entriesStart + next);
-    for (const auto &i : index) t.slots[i.id] = entryAt[i.offset];
+    if (next != avail)
+        return resFailure("a type chunk has bytes past its entries", base + entriesStart + next);
+    for (const auto &i : index)
+        t.slots[i.id] = entryAt[i.offset];
     return {};
 }
 
@@ -170,7 +181,8 @@ void writeType(Bytes &out, const ArscType &t) {
     if (!small) flags &= static_cast<std::uint8_t>(~(ArscType::kOffset16 | ArscType::kSparse));
     std::uint32_t count = 0;
     if (flags & ArscType::kSparse) {
-        for (std::int32_t s : t.slots) count += s >= 0;
+        for (std::int32_t s : t.slots)
+            count += s >= 0;
     } else {
         count = static_cast<std::uint32_t>(t.slots.size());
     }
@@ -196,14 +208,17 @@ void writeType(Bytes &out, const ArscType &t) {
             put32(out, s < 0 ? kNoEntry32 : offsets[s]);
         }
     }
-    while ((out.size() - start) % 4) out.push_back(0);
+    while ((out.size() - start) % 4)
+        out.push_back(0);
     set32(out, start + 16, static_cast<std::uint32_t>(out.size() - start));
-    for (const auto &e : t.entries) writeEntry(out, e);
+    for (const auto &e : t.entries)
+        writeEntry(out, e);
     set32(out, start + 4, static_cast<std::uint32_t>(out.size() - start));
 }
 
 ResResult readSpec(const std::uint8_t *p, const ChunkHeader &h, std::size_t base, ArscTypeSpec &s) {
-    if (h.headerSize != 16) return resFailure("a type spec chunk has an unknown header size", base + 2);
+    if (h.headerSize != 16)
+        return resFailure("a type spec chunk has an unknown header size", base + 2);
     s.id = p[8];
     s.res0 = p[9];
     s.res1 = get16(p + 10);
@@ -211,7 +226,8 @@ ResResult readSpec(const std::uint8_t *p, const ChunkHeader &h, std::size_t base
     if (s.id == 0) return resFailure("a type spec chunk has type id 0", base + 8);
     if (count > (h.size - 16) / 4 || h.size != 16 + 4 * count)
         return resFailure("a type spec chunk's size does not match its entries", base + 12);
-    for (std::uint32_t i = 0; i < count; ++i) s.flags.push_back(get32(p + 16 + 4 * i));
+    for (std::uint32_t i = 0; i < count; ++i)
+        s.flags.push_back(get32(p + 16 + 4 * i));
     return {};
 }
 
@@ -223,27 +239,36 @@ void writeSpec(Bytes &out, const ArscTypeSpec &s) {
     put8(out, s.res0);
     put16(out, s.res1);
     put32(out, static_cast<std::uint32_t>(s.flags.size()));
-    for (std::uint32_t f : s.flags) put32(out, f);
+    for (std::uint32_t f : s.flags)
+        put32(out, f);
 }
 
 ResResult checkReferences(const ArscPackage &pkg, std::size_t globalStrings, std::size_t base) {
-    auto badValue = [&](const ResValue &v) { return v.type == kTypeString && v.data >= globalStrings; };
+    auto badValue = [&](const ResValue &v) {
+        return v.type == kTypeString && v.data >= globalStrings;
+    };
     for (const auto &c : pkg.chunks) {
         if (c.kind != ArscChunk::Kind::Type) continue;
-        if (c.type.id < 1 + pkg.typeIdOffset || c.type.id - 1 - pkg.typeIdOffset >= pkg.typeStrings.size())
+        if (c.type.id < 1 + pkg.typeIdOffset ||
+            c.type.id - 1 - pkg.typeIdOffset >= pkg.typeStrings.size())
             return resFailure("a type chunk names a type the package lacks", base);
         for (const auto &e : c.type.entries) {
-            if (e.key >= pkg.keyStrings.size()) return resFailure("an entry names a key outside the key strings", base);
-            if (badValue(e.value)) return resFailure("a value names a string outside the pool", base);
+            if (e.key >= pkg.keyStrings.size())
+                return resFailure("an entry names a key outside the key strings", base);
+            if (badValue(e.value))
+                return resFailure("a value names a string outside the pool", base);
             for (const auto &m : e.map)
-                if (badValue(m.second)) return resFailure("a value names a string outside the pool", base);
+                if (badValue(m.second))
+                    return resFailure("a value names a string outside the pool", base);
         }
     }
     return {};
 }
 
-ResResult readPackage(const std::uint8_t *p, const ChunkHeader &h, std::size_t base, ArscPackage &pkg) {
-    if (h.headerSize < kPackageFieldsEnd || (h.headerSize > kPackageFieldsEnd && h.headerSize < kPackageHeaderFull))
+ResResult readPackage(const std::uint8_t *p, const ChunkHeader &h, std::size_t base,
+                      ArscPackage &pkg) {
+    if (h.headerSize < kPackageFieldsEnd ||
+        (h.headerSize > kPackageFieldsEnd && h.headerSize < kPackageHeaderFull))
         return resFailure("a package header has an unknown size", base + 2);
     pkg.headerSize = h.headerSize;
     pkg.id = get32(p + 8);
@@ -255,13 +280,20 @@ ResResult readPackage(const std::uint8_t *p, const ChunkHeader &h, std::size_t b
         pkg.typeIdOffset = get32(p + 284);
         pkg.headerExtra.assign(p + kPackageHeaderFull, p + h.headerSize);
     }
-    if (typeStrings != h.headerSize) return resFailure("the type names do not follow the package header", base + 268);
+    if (typeStrings != h.headerSize)
+        return resFailure("the type names do not follow the package header", base + 268);
     ChunkHeader c;
     if (ResResult r = readChunkHeader(p, h.size, typeStrings, base, c); !r) return r;
-    if (ResResult r = StringPool::read(p + typeStrings, c.size, base + typeStrings, pkg.typeStrings); !r) return r;
-    if (keyStrings != typeStrings + c.size) return resFailure("the key names do not follow the type names", base + 276);
+    if (ResResult r =
+            StringPool::read(p + typeStrings, c.size, base + typeStrings, pkg.typeStrings);
+        !r)
+        return r;
+    if (keyStrings != typeStrings + c.size)
+        return resFailure("the key names do not follow the type names", base + 276);
     if (ResResult r = readChunkHeader(p, h.size, keyStrings, base, c); !r) return r;
-    if (ResResult r = StringPool::read(p + keyStrings, c.size, base + keyStrings, pkg.keyStrings); !r) return r;
+    if (ResResult r = StringPool::read(p + keyStrings, c.size, base + keyStrings, pkg.keyStrings);
+        !r)
+        return r;
     std::size_t pos = keyStrings + c.size;
     while (pos < h.size) {
         if (ResResult r = readChunkHeader(p, h.size, pos, base, c); !r) return r;
@@ -340,7 +372,8 @@ void ArscPackage::setPackageName(const std::string &newName) {
     std::u16string units = utf8ToUtf16(newName);
     if (units.size() > 127) units.resize(127);
     name.assign(256, 0);
-    for (std::size_t i = 0; i < units.size(); ++i) set16(name, 2 * i, static_cast<std::uint16_t>(units[i]));
+    for (std::size_t i = 0; i < units.size(); ++i)
+        set16(name, 2 * i, static_cast<std::uint16_t>(units[i]));
 }
 
 std::uint8_t ArscPackage::typeId(const std::string &typeName) const {
@@ -378,7 +411,8 @@ std::vector<const ArscType *> ArscPackage::types(std::uint8_t id) const {
     return out;
 }
 
-bool ArscPackage::findEntry(std::uint8_t id, const std::string &entry, std::uint32_t &entryId) const {
+bool ArscPackage::findEntry(std::uint8_t id, const std::string &entry,
+                            std::uint32_t &entryId) const {
     for (const ArscType *t : types(id))
         for (std::size_t i = 0; i < t->slots.size(); ++i)
             if (t->slots[i] >= 0 && keyStrings.at(t->entries[t->slots[i]].key) == entry) {
@@ -414,14 +448,16 @@ ResResult ArscTable::read(const std::uint8_t *data, std::size_t size, ArscTable 
     pos += c.size;
     while (pos < size) {
         if (ResResult r = readChunkHeader(data, size, pos, 0, c); !r) return r;
-        if (c.type != kPackageChunk) return resFailure("the table holds a chunk of unknown type", pos);
+        if (c.type != kPackageChunk)
+            return resFailure("the table holds a chunk of unknown type", pos);
         ArscPackage pkg;
         if (ResResult r = readPackage(data + pos, c, pos, pkg); !r) return r;
         if (ResResult r = checkReferences(pkg, out.strings_.size(), pos); !r) return r;
         out.packages_.push_back(std::move(pkg));
         pos += c.size;
     }
-    if (out.packages_.size() != packageCount) return resFailure("the table counts another number of packages", 8);
+    if (out.packages_.size() != packageCount)
+        return resFailure("the table counts another number of packages", 8);
     return {};
 }
 
@@ -433,7 +469,8 @@ Bytes ArscTable::write() const {
     put32(out, static_cast<std::uint32_t>(packages_.size()));
     out.insert(out.end(), headerExtra_.begin(), headerExtra_.end());
     strings_.write(out);
-    for (const auto &p : packages_) writePackage(out, p);
+    for (const auto &p : packages_)
+        writePackage(out, p);
     set32(out, 4, static_cast<std::uint32_t>(out.size()));
     return out;
 }
@@ -494,7 +531,8 @@ bool ArscTable::ensureEntry(const std::string &type, const std::string &name,
     entryId = static_cast<std::uint32_t>(spec->flags.size());
     spec->flags.push_back(0);
     for (ArscType *t : pkg->types(id))
-        if (!(t->flags & ArscType::kSparse) && t->slots.size() <= entryId) t->slots.resize(entryId + 1, -1);
+        if (!(t->flags & ArscType::kSparse) && t->slots.size() <= entryId)
+            t->slots.resize(entryId + 1, -1);
     if (defaults->slots.size() <= entryId) defaults->slots.resize(entryId + 1, -1);
     defaults->slots[entryId] = static_cast<std::int32_t>(defaults->entries.size());
     defaults->entries.push_back(e);
@@ -538,7 +576,8 @@ bool ArscTable::setValue(const std::string &type, std::uint32_t entryId, const R
         error = "the " + type + " holds several values";
         return false;
     }
-    if (e->compact() && value.type == kTypeNull) e->flags &= static_cast<std::uint16_t>(~kEntryCompact);
+    if (e->compact() && value.type == kTypeNull)
+        e->flags &= static_cast<std::uint16_t>(~kEntryCompact);
     e->value = value;
     return true;
 }

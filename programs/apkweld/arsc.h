@@ -28,10 +28,10 @@ inline constexpr std::uint32_t arrayItem(std::uint32_t i) { return 0x02000000u |
 } // namespace res
 
 struct ArscEntry {
-    std::uint16_t flags = 0;  // complex, public, weak, compact
-    std::uint32_t key = 0;    // index into the package's key strings
-    ResValue value;           // a simple entry's value
-    std::uint32_t parent = 0; // a complex entry's parent (0 for none)
+    std::uint16_t flags = 0;                             // complex, public, weak, compact
+    std::uint32_t key = 0;                               // index into the package's key strings
+    ResValue value;                                      // a simple entry's value
+    std::uint32_t parent = 0;                            // a complex entry's parent (0 for none)
     std::vector<std::pair<std::uint32_t, ResValue>> map; // a complex entry's name/value pairs
     bool complex() const { return (flags & res::kEntryComplex) != 0; }
     bool compact() const { return (flags & res::kEntryCompact) != 0; }
@@ -44,9 +44,9 @@ struct ArscType {
     std::uint8_t id = 0;
     std::uint8_t flags = 0;
     std::uint16_t reserved = 0;
-    Bytes config;                     // ResTable_config as stored (size first)
-    std::vector<ArscEntry> entries;   // the distinct entries, in file order
-    std::vector<std::int32_t> slots;  // entry id -> index into entries, -1 for none
+    Bytes config;                    // ResTable_config as stored (size first)
+    std::vector<ArscEntry> entries;  // the distinct entries, in file order
+    std::vector<std::int32_t> slots; // entry id -> index into entries, -1 for none
     // The entry of an id, or null.
     const ArscEntry *entry(std::uint32_t entryId) const;
     bool isDefaultConfig() const;
@@ -71,9 +71,9 @@ struct ArscChunk {
 struct ArscPackage {
     std::uint16_t headerSize = 288;
     std::uint32_t id = 0;
-    Bytes name;                      // 128 UTF-16 units, as stored
+    Bytes name; // 128 UTF-16 units, as stored
     std::uint32_t lastPublicType = 0, lastPublicKey = 0, typeIdOffset = 0;
-    Bytes headerExtra;               // header bytes past the fields we know
+    Bytes headerExtra; // header bytes past the fields we know
     StringPool typeStrings, keyStrings;
     std::vector<ArscChunk> chunks;
 

@@ -52,17 +52,20 @@ EditResult setArray(ArscTable &table, std::uint32_t entryId, const ScriptElement
         kinds.integers[name] = integers;
     }
     std::vector<std::string> texts;
-    for (const auto &item : set.children) texts.push_back(item.text);
+    for (const auto &item : set.children)
+        texts.push_back(item.text);
     if (texts.empty() && set.has("value")) texts.push_back(set.attr("value"));
     std::vector<ResValue> items;
     std::string error;
     for (const auto &t : texts) {
         ResValue v;
         if (integers) {
-            if (!aaptInteger(t, v)) return EditResult::unsupported("the item \"" + t + "\" of " + name);
+            if (!aaptInteger(t, v))
+                return EditResult::unsupported("the item \"" + t + "\" of " + name);
         } else {
             std::string s;
-            if (!aaptStringValue(t, s)) return EditResult::unsupported("the item \"" + t + "\" of " + name);
+            if (!aaptStringValue(t, s))
+                return EditResult::unsupported("the item \"" + t + "\" of " + name);
             v.type = kTypeString;
             if (!table.poolString(s, v.data, error)) return EditResult::unsupported(error);
         }
@@ -92,7 +95,8 @@ EditResult modifyXmlValues(ArscTable &table, const ScriptElement &e, ArrayKinds 
         const std::string value = set.attr("value");
         if (type == "string") {
             std::string s;
-            if (!aaptStringValue(value, s)) return EditResult::unsupported("the text \"" + value + "\" of " + name);
+            if (!aaptStringValue(value, s))
+                return EditResult::unsupported("the text \"" + value + "\" of " + name);
             if (!table.setString(type, entryId, s, error)) return EditResult::unsupported(error);
             continue;
         }
@@ -102,11 +106,12 @@ EditResult modifyXmlValues(ArscTable &table, const ScriptElement &e, ArrayKinds 
         if (old && !old->complex() && old->value.type == kTypeString)
             return EditResult::unsupported("the " + type + " " + name + " is a file");
         ResValue v;
-        const bool ok = type == "bool" ? aaptBool(value, v)
+        const bool ok = type == "bool"      ? aaptBool(value, v)
                         : type == "integer" ? aaptInteger(value, v)
-                        : type == "color" ? aaptColor(value, v)
-                                          : false;
-        if (!ok) return EditResult::unsupported("the value \"" + value + "\" of " + type + " " + name);
+                        : type == "color"   ? aaptColor(value, v)
+                                            : false;
+        if (!ok)
+            return EditResult::unsupported("the value \"" + value + "\" of " + type + " " + name);
         if (!table.setValue(type, entryId, v, error)) return EditResult::unsupported(error);
     }
     return EditResult::done();

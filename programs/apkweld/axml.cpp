@@ -16,9 +16,12 @@ constexpr std::uint32_t kAndroidIdAttr = 0x010100d0;
 
 const char *kindName(AxmlNode::Kind k) {
     switch (k) {
-    case AxmlNode::Kind::Namespace: return "a namespace";
-    case AxmlNode::Kind::Element: return "an element";
-    case AxmlNode::Kind::Text: return "a text";
+    case AxmlNode::Kind::Namespace:
+        return "a namespace";
+    case AxmlNode::Kind::Element:
+        return "an element";
+    case AxmlNode::Kind::Text:
+        return "a text";
     }
     return "a node";
 }
@@ -36,7 +39,8 @@ void forEachReference(AxmlNode &n, const std::function<void(std::uint32_t &)> &f
         f(a.raw);
         if (a.value.type == kTypeString) f(a.value.data);
     }
-    for (auto &c : n.children) forEachReference(*c, f);
+    for (auto &c : n.children)
+        forEachReference(*c, f);
 }
 
 void writeNodeHeader(Bytes &out, std::uint16_t type, std::uint32_t size, std::uint32_t line,
@@ -54,7 +58,8 @@ void writeNode(Bytes &out, const AxmlNode &n) {
         writeNodeHeader(out, kXmlStartNamespace, 24, n.line, n.comment);
         put32(out, n.ns);
         put32(out, n.name);
-        for (const auto &c : n.children) writeNode(out, *c);
+        for (const auto &c : n.children)
+            writeNode(out, *c);
         writeNodeHeader(out, kXmlEndNamespace, 24, n.endLine, n.endComment);
         put32(out, n.ns);
         put32(out, n.name);
@@ -80,7 +85,8 @@ void writeNode(Bytes &out, const AxmlNode &n) {
             put32(out, a.raw);
             writeValue(out, a.value);
         }
-        for (const auto &c : n.children) writeNode(out, *c);
+        for (const auto &c : n.children)
+            writeNode(out, *c);
         writeNodeHeader(out, kXmlEndElement, 24, n.endLine, n.endComment);
         put32(out, n.ns);
         put32(out, n.name);
@@ -151,9 +157,11 @@ ResResult AxmlDocument::read(const std::uint8_t *data, std::size_t size, AxmlDoc
         const std::uint8_t *p = data + pos;
         if (c.type < kXmlStartNamespace || c.type > kXmlCData)
             return resFailure("an XML chunk of unknown type", pos);
-        if (c.headerSize != kNodeHeader) return resFailure("an XML node has an unknown header size", pos + 2);
+        if (c.headerSize != kNodeHeader)
+            return resFailure("an XML node has an unknown header size", pos + 2);
         const std::uint32_t line = get32(p + 8), comment = get32(p + 12);
-        if (badIndex(comment, true)) return resFailure("a comment outside the string pool", pos + 12);
+        if (badIndex(comment, true))
+            return resFailure("a comment outside the string pool", pos + 12);
         AxmlNode *top = open.empty() ? nullptr : open.back();
         auto attach = [&](std::unique_ptr<AxmlNode> n) -> AxmlNode * {
             n->parent = top;
@@ -178,7 +186,7 @@ ResResult AxmlDocument::read(const std::uint8_t *data, std::size_t size, AxmlDoc
                 open.push_back(attach(std::move(n)));
             } else {
                 const auto want = c.type == kXmlEndNamespace ? AxmlNode::Kind::Namespace
-                                                              : AxmlNode::Kind::Element;
+                                                             : AxmlNode::Kind::Element;
                 if (!top || top->kind != want || top->ns != a || top->name != b)
                     return resFailure(std::string("the end of ") + kindName(want) +
                                           " does not match its start",
@@ -188,10 +196,11 @@ ResResult AxmlDocument::read(const std::uint8_t *data, std::size_t size, AxmlDoc
                 open.pop_back();
             }
         } else if (c.type == kXmlStartElement) {
-            if (c.size < kNodeHeader + 20) return resFailure("an XML node has an odd size", pos + 4);
+            if (c.size < kNodeHeader + 20)
+                return resFailure("an XML node has an odd size", pos + 4);
             const std::uint16_t attrStart = get16(p + 24), attrSize = get16(p + 26),
-                                count = get16(p + 28), roles[3] = {get16(p + 30), get16(p + 32),
-                                                                   get16(p + 34)};
+                                count = get16(p + 28),
+                                roles[3] = {get16(p + 30), get16(p + 32), get16(p + 34)};
             if (attrStart != 20 || attrSize != 20)
                 return resFailure("an element's attributes have an unknown layout", pos + 24);
             if (c.size != kNodeHeader + 20 + 20u * count)
@@ -234,7 +243,8 @@ ResResult AxmlDocument::read(const std::uint8_t *data, std::size_t size, AxmlDoc
             n->line = line;
             n->comment = comment;
             n->name = get32(p + 16);
-            if (badIndex(n->name, true)) return resFailure("a text outside the string pool", pos + 16);
+            if (badIndex(n->name, true))
+                return resFailure("a text outside the string pool", pos + 16);
             if (!readValue(p + 20, n->textValue))
                 return resFailure("a text value has an unknown size", pos + 20);
             if (n->textValue.type == kTypeString && n->textValue.data >= strings)
@@ -259,9 +269,11 @@ Bytes AxmlDocument::write() const {
         put16(out, kXmlResourceMap);
         put16(out, 8);
         put32(out, static_cast<std::uint32_t>(8 + 4 * resourceMap_.size()));
-        for (std::uint32_t id : resourceMap_) put32(out, id);
+        for (std::uint32_t id : resourceMap_)
+            put32(out, id);
     }
-    for (const auto &n : roots_) writeNode(out, *n);
+    for (const auto &n : roots_)
+        writeNode(out, *n);
     set32(out, 4, static_cast<std::uint32_t>(out.size()));
     return out;
 }
@@ -273,16 +285,14 @@ std::uint32_t AxmlDocument::resourceId(std::uint32_t nameIndex) const {
 AxmlNode *AxmlDocument::rootElement() const { return firstElement(roots_); }
 
 std::string AxmlDocument::namespaceUri(const std::string &prefix) const {
-    const AxmlNode *n = findNamespace(roots_, [&](const AxmlNode &ns) {
-        return string(ns.ns) == prefix;
-    });
+    const AxmlNode *n =
+        findNamespace(roots_, [&](const AxmlNode &ns) { return string(ns.ns) == prefix; });
     return n ? string(n->name) : std::string();
 }
 
 std::string AxmlDocument::namespacePrefix(const std::string &uri) const {
-    const AxmlNode *n = findNamespace(roots_, [&](const AxmlNode &ns) {
-        return string(ns.name) == uri;
-    });
+    const AxmlNode *n =
+        findNamespace(roots_, [&](const AxmlNode &ns) { return string(ns.name) == uri; });
     return n ? string(n->ns) : std::string();
 }
 
@@ -297,7 +307,8 @@ void AxmlDocument::shiftStrings(std::uint32_t from) {
     auto shift = [from](std::uint32_t &i) {
         if (i != kNoIndex && i >= from) ++i;
     };
-    for (auto &n : roots_) forEachReference(*n, shift);
+    for (auto &n : roots_)
+        forEachReference(*n, shift);
 }
 
 bool AxmlDocument::attributeName(const std::string &name, std::uint32_t resId,
@@ -334,9 +345,9 @@ bool AxmlDocument::valueString(const std::string &s, std::uint32_t &index) {
     return pool_.append(s, index);
 }
 
-bool AxmlDocument::setAttribute(AxmlNode &element, const std::string &uri,
-                                const std::string &name, std::uint32_t resId,
-                                const ResValue &value, const std::string *raw) {
+bool AxmlDocument::setAttribute(AxmlNode &element, const std::string &uri, const std::string &name,
+                                std::uint32_t resId, const ResValue &value,
+                                const std::string *raw) {
     AxmlAttribute *a = findAttribute(element, uri, name);
     AxmlAttribute added;
     if (!a) {
@@ -366,7 +377,8 @@ bool AxmlDocument::setAttribute(AxmlNode &element, const std::string &uri,
     else if (uri.empty() && (name == "class" || name == "style")) {
         const auto role = name == "class" ? AxmlAttribute::Role::Class : AxmlAttribute::Role::Style;
         bool taken = false;
-        for (const auto &x : element.attributes) taken = taken || x.role == role;
+        for (const auto &x : element.attributes)
+            taken = taken || x.role == role;
         if (!taken) added.role = role;
     }
     // Attributes with a resource id first, by id; the others after them, by
@@ -379,7 +391,8 @@ bool AxmlDocument::setAttribute(AxmlNode &element, const std::string &uri,
         return string(x.name) < string(y.name);
     };
     auto it = element.attributes.begin();
-    while (it != element.attributes.end() && !before(added, *it)) ++it;
+    while (it != element.attributes.end() && !before(added, *it))
+        ++it;
     element.attributes.insert(it, added);
     return true;
 }
@@ -410,7 +423,8 @@ AxmlNode *AxmlDocument::insertElement(AxmlNode &parent, const AxmlNode *before,
     n->line = n->endLine = line;
     n->parent = &parent;
     auto it = parent.children.begin();
-    while (it != parent.children.end() && it->get() != before) ++it;
+    while (it != parent.children.end() && it->get() != before)
+        ++it;
     AxmlNode *raw = n.get();
     parent.children.insert(it, std::move(n));
     return raw;

@@ -23,9 +23,9 @@
 namespace apkweld {
 
 struct AxmlAttribute {
-    std::uint32_t ns = res::kNoIndex;   // namespace URI
+    std::uint32_t ns = res::kNoIndex; // namespace URI
     std::uint32_t name = res::kNoIndex;
-    std::uint32_t raw = res::kNoIndex;  // the value as written, when kept
+    std::uint32_t raw = res::kNoIndex; // the value as written, when kept
     ResValue value;
     // The element's id, class or style attribute (its index is stored in
     // the element), or none.

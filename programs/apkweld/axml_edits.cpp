@@ -22,22 +22,35 @@ std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.lin
 std::string attributeText(const std::string &s) {
     const std::u16string units = utf8ToUtf16(s);
     std::u16string out;
-    if (!units.empty() && (units[0] == u'#' || units[0] == u'@' || units[0] == u'?'))
-        out += u'\\';
+    if (!units.empty() && (units[0] == u'#' || units[0] == u'@' || units[0] == u'?')) out += u'\\';
     for (char16_t c : units) {
         switch (c) {
-        case u'\\': out += u"\\\\"; continue;
-        case u'\n': out += u"\\n"; continue;
-        case u'"': out += u"&quot;"; continue;
-        case u'&': out += u"&amp;"; continue;
-        case u'<': out += u"&lt;"; continue;
-        case u'>': out += u"&gt;"; continue;
-        default: break;
+        case u'\\':
+            out += u"\\\\";
+            continue;
+        case u'\n':
+            out += u"\\n";
+            continue;
+        case u'"':
+            out += u"&quot;";
+            continue;
+        case u'&':
+            out += u"&amp;";
+            continue;
+        case u'<':
+            out += u"&lt;";
+            continue;
+        case u'>':
+            out += u"&gt;";
+            continue;
+        default:
+            break;
         }
         if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c >= 0xfff0) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(c));
-            for (const char *p = hex; *p; ++p) out += static_cast<char16_t>(*p);
+            for (const char *p = hex; *p; ++p)
+                out += static_cast<char16_t>(*p);
             continue;
         }
         out += c;
@@ -133,7 +146,8 @@ void resetPermissions(AxmlDocument &doc) {
     std::vector<AxmlNode *> gone;
     for (const auto &c : root->children)
         if (isPermission(doc, *c)) gone.push_back(c.get());
-    for (AxmlNode *n : gone) doc.removeNode(*n);
+    for (AxmlNode *n : gone)
+        doc.removeNode(*n);
 }
 
 EditResult addPermission(AxmlDocument &doc, const ScriptElement &e) {
@@ -159,8 +173,8 @@ EditResult addPermission(AxmlDocument &doc, const ScriptElement &e) {
     }
     AxmlNode *n = doc.insertElement(*root, application, "", "uses-permission",
                                     application ? application->line : root->endLine);
-    if (!n || !doc.setStringAttribute(*n, kAndroidNamespace, "name",
-                                      androidAttribute("name")->id, name))
+    if (!n ||
+        !doc.setStringAttribute(*n, kAndroidNamespace, "name", androidAttribute("name")->id, name))
         return EditResult::unsupported("the manifest cannot take the permission");
     return EditResult::done();
 }
@@ -207,8 +221,12 @@ bool ApktoolText::value(const AxmlAttribute &a, std::string &out) const {
         (known && (known->formats & format::kInteger)) || doc_.resourceId(a.name) == 0;
     char buffer[16];
     switch (v.type) {
-    case kTypeString: out = attributeText(doc_.string(v.data)); return true;
-    case kTypeBoolean: out = v.data ? "true" : "false"; return true;
+    case kTypeString:
+        out = attributeText(doc_.string(v.data));
+        return true;
+    case kTypeBoolean:
+        out = v.data ? "true" : "false";
+        return true;
     case kTypeIntDec:
     case kTypeIntHex:
         // An integer of an enum or flags attribute is written as its name.
@@ -219,8 +237,7 @@ bool ApktoolText::value(const AxmlAttribute &a, std::string &out) const {
         }
         if (v.type == kTypeIntDec)
             std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(v.data));
-        else
-            std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(v.data));
+        else std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(v.data));
         out = buffer;
         return true;
     case kTypeArgb8:
@@ -241,7 +258,8 @@ bool ApktoolText::value(const AxmlAttribute &a, std::string &out) const {
         out = (v.type == kTypeReference ? "@" : "?") + name;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -266,12 +284,11 @@ bool ApktoolText::element(const AxmlNode &node, std::string &out) const {
     std::vector<const AxmlAttribute *> attributes;
     for (const auto &a : node.attributes)
         if (!hidden(node, a)) attributes.push_back(&a);
-    std::stable_sort(attributes.begin(), attributes.end(),
-                     [&](const AxmlAttribute *x, const AxmlAttribute *y) {
-                         if (x->added != y->added) return x->added < y->added;
-                         return x->added == 0 &&
-                                qualifiedName(x->ns, x->name) < qualifiedName(y->ns, y->name);
-                     });
+    std::stable_sort(
+        attributes.begin(), attributes.end(), [&](const AxmlAttribute *x, const AxmlAttribute *y) {
+            if (x->added != y->added) return x->added < y->added;
+            return x->added == 0 && qualifiedName(x->ns, x->name) < qualifiedName(y->ns, y->name);
+        });
     for (const AxmlAttribute *a : attributes) {
         std::string v;
         if (!value(*a, v)) return false;
@@ -291,20 +308,22 @@ bool ApktoolText::element(const AxmlNode &node, std::string &out) const {
 
 //--- the edits ---------------------------------------------------------------------
 
-EditResult setAttributeValue(AxmlDocument &doc, const ArscTable *table,
-                             const std::string &fileName, const ScriptElement &e) {
+EditResult setAttributeValue(AxmlDocument &doc, const ArscTable *table, const std::string &fileName,
+                             const ScriptElement &e) {
     const bool manifest = fileName == "AndroidManifest.xml";
     const std::string tag = e.attr("tag"), attr = e.attr("attribute"), value = e.attr("value");
     ApktoolText text(doc, table, manifest);
     std::vector<AxmlNode *> nodes;
     if (EditResult r = selectElements(doc, text, tag, nodes); !r) return r;
-    if (nodes.empty()) return EditResult::failed("No element matches " + tag + " in " + fileName + at(e));
+    if (nodes.empty())
+        return EditResult::failed("No element matches " + tag + " in " + fileName + at(e));
     if (manifest && tag == "manifest" &&
         (attr == "android:versionCode" || attr == "android:versionName"))
         return setVersion(doc, attr.substr(8), value, e);
 
     std::string prefix, name, uri;
-    if (!splitName(attr, prefix, name)) return EditResult::unsupported("the attribute name " + attr);
+    if (!splitName(attr, prefix, name))
+        return EditResult::unsupported("the attribute name " + attr);
     std::uint32_t resId = 0, formats = 0;
     if (!prefix.empty()) {
         uri = doc.namespaceUri(prefix);
@@ -345,7 +364,8 @@ EditResult modifyManifest(AxmlDocument &manifest, const ArscTable *table, const 
         } else if (c.name == "remove_tag") {
             // Nothing to remove is not an error: the base may lack the element.
             ApktoolText text(manifest, table, true);
-            r = removeTags(manifest, text, *manifest.rootElement(), c.attr("tag"), c.attr("contains"));
+            r = removeTags(manifest, text, *manifest.rootElement(), c.attr("tag"),
+                           c.attr("contains"));
         }
         if (!r) return r;
     }
@@ -380,14 +400,16 @@ EditResult changeManifestPackage(AxmlDocument &manifest, const ScriptElement &e)
             for (const auto &[uri, name] : changes) {
                 AxmlAttribute *a = manifest.findAttribute(*c, uri, name);
                 const std::string renamed = to + manifest.string(a->value.data).substr(from.size());
-                if (!manifest.setStringAttribute(*c, uri, name, manifest.resourceId(a->name), renamed))
+                if (!manifest.setStringAttribute(*c, uri, name, manifest.resourceId(a->name),
+                                                 renamed))
                     return false;
             }
             if (!self(self, *c)) return false;
         }
         return true;
     };
-    if (!rename(rename, *root)) return EditResult::unsupported("the manifest cannot take the new names");
+    if (!rename(rename, *root))
+        return EditResult::unsupported("the manifest cannot take the new names");
     return EditResult::done();
 }
 

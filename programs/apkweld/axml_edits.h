@@ -39,11 +39,10 @@ class ApktoolText {
 
 // <set_attribute_value tag attribute value> in the file `fileName` (as the
 // script names it; the manifest's versions need "AndroidManifest.xml").
-EditResult setAttributeValue(AxmlDocument &doc, const ArscTable *table,
-                             const std::string &fileName, const ScriptElement &e);
+EditResult setAttributeValue(AxmlDocument &doc, const ArscTable *table, const std::string &fileName,
+                             const ScriptElement &e);
 // The children of <modify_manifest>.
-EditResult modifyManifest(AxmlDocument &manifest, const ArscTable *table,
-                          const ScriptElement &e);
+EditResult modifyManifest(AxmlDocument &manifest, const ArscTable *table, const ScriptElement &e);
 // The manifest's part of <change_package>: the package and the names that
 // start with it.
 EditResult changeManifestPackage(AxmlDocument &manifest, const ScriptElement &e);

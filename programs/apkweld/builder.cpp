@@ -3,6 +3,7 @@
 #include "apk_sign.h"
 #include "apk_verify.h"
 #include "keystore.h"
+#include "native_build.h"
 #include "platform.h"
 #include "process.h"
 #include "script.h"
@@ -76,6 +77,13 @@ class Build {
     // The key and certificate to sign with: the keystore of sign_with, or
     // the installation's default key (made once when missing).
     bool signingIdentity(SigningIdentity &id, std::string &error);
+    // The apktool route up to the unsigned APK: decode, edit the text
+    // files, rebuild. False with the message in error.
+    bool apktoolRoute(const Script &script, const fs::path &base, Bytes &rebuilt, int &minSdk,
+                      std::string &error);
+    // Whether the apktool route can run here: apktool (native) or Java
+    // (Windows, beside apktool.jar of the tools folder).
+    bool apktoolRouteAvailable() const;
 
     const BuildOptions &o_;
     Toolbox tools_;
@@ -165,6 +173,41 @@ std::string layoutSummary(const Bytes &apk) {
 
 } // namespace
 
+bool Build::apktoolRoute(const Script &script, const fs::path &base, Bytes &rebuilt, int &minSdk,
+                         std::string &error) {
+    step("decoding the base APK");
+    const fs::path tree = work_ / "decoded";
+    std::error_code ec;
+    fs::remove_all(tree, ec);
+    ProcessResult r;
+    if (!tool(tools_.decode(displayPath(base), displayPath(tree)),
+              "apktool could not decode the base APK " + displayPath(base) + ":", r, error))
+        return false;
+    for (const auto &e : script.edits) {
+        step(stepName(e));
+        if (!applyEdit(script, tree, e, signing_, error)) return false;
+    }
+    step("rebuilding the APK");
+    const fs::path unsignedApk = work_ / "unsigned.apk";
+    if (!tool(tools_.build(displayPath(tree), displayPath(unsignedApk)),
+              "apktool could not rebuild the APK:", r, error))
+        return false;
+    if (!readFile(unsignedApk, rebuilt)) {
+        error = "The rebuilt APK cannot be read: " + displayPath(unsignedApk);
+        return false;
+    }
+    minSdk = minSdkOf(tree);
+    return true;
+}
+
+bool Build::apktoolRouteAvailable() const {
+    if (o_.platform == Platform::Windows) {
+        std::error_code ec;
+        return programOnPath("java") && fs::exists(o_.toolsFolder / "apktool.jar", ec);
+    }
+    return programOnPath("apktool");
+}
+
 int Build::run() {
     say("apkweld " + std::string(kVersion) + " - building " + o_.scriptPath + "\n");
     // The working folder comes first so that every failure leaves one to
@@ -199,30 +242,42 @@ int Build::run() {
     if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec))
         return fail("The folder of the output APK does not exist: " + displayPath(target));
 
-    step("decoding the base APK");
-    const fs::path tree = work_ / "decoded";
-    ProcessResult r;
-    if (!tool(tools_.decode(displayPath(base), displayPath(tree)),
-              "apktool could not decode the base APK " + displayPath(base) + ":", r, error))
-        return fail(error);
-
-    for (const auto &e : script.edits) {
-        step(stepName(e));
-        if (!applyEdit(script, tree, e, signing_, error)) return fail(error);
+    Bytes rebuilt;
+    int minSdk = 0;
+    bool apktool = o_.engine == Engine::Apktool;
+    if (!apktool) {
+        Bytes baseBytes;
+        if (!readFile(base, baseBytes))
+            return fail("The base APK cannot be read. Install the program again to put it back, "
+                        "then build again. Not read: " +
+                        displayPath(base));
+        NativeOutcome n = buildNative(script, baseBytes, signing_,
+                                      [this](const std::string &name) { step(name); });
+        if (n.element) step_ = stepName(*n.element);
+        if (n.result.status == EditResult::Status::Failed) return fail(n.result.message);
+        if (n.result.status == EditResult::Status::Unsupported) {
+            const std::string what = n.element ? stepName(*n.element) : "the base APK";
+            if (!apktoolRouteAvailable())
+                return fail("The built-in engine cannot carry out " + what + " (" +
+                            n.result.message +
+                            "), and the apktool route that can needs Java and apktool, which "
+                            "are not installed. Install a Java runtime, then build again");
+            if (o_.verbose)
+                say("the built-in engine does not carry out " + what + ": " + n.result.message +
+                    "; the apktool route builds the app\n");
+            signing_ = Signing();
+            apktool = true;
+        } else {
+            rebuilt = std::move(n.apk);
+            minSdk = n.minSdk;
+        }
     }
-
-    step("rebuilding the APK");
-    const fs::path unsignedApk = work_ / "unsigned.apk";
-    if (!tool(tools_.build(displayPath(tree), displayPath(unsignedApk)),
-              "apktool could not rebuild the APK:", r, error))
-        return fail(error);
+    if (apktool && !apktoolRoute(script, base, rebuilt, minSdk, error)) return fail(error);
 
     // From here on the APK stays in memory: aligned, signed and verified
     // before anything is written beside the output.
     step("aligning the APK");
-    Bytes rebuilt, aligned;
-    if (!readFile(unsignedApk, rebuilt))
-        return fail("The rebuilt APK cannot be read: " + displayPath(unsignedApk));
+    Bytes aligned;
     const ZipResult laid = alignApk(rebuilt, aligned);
     if (!laid) return fail("The rebuilt APK cannot be aligned: " + laid.message);
     if (o_.verbose) say(layoutSummary(aligned));
@@ -230,7 +285,7 @@ int Build::run() {
     SigningIdentity id;
     if (!signingIdentity(id, error)) return fail(error);
     SignOptions options;
-    options.minSdk = minSdkOf(tree);
+    options.minSdk = minSdk;
     if (o_.verbose) say(signingSummary(id, options) + "\n");
     Bytes signedApk;
     if (!signApk(aligned, id, options, signedApk, error)) return fail(error);

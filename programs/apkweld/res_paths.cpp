@@ -10,12 +10,34 @@ namespace {
 
 // ResTable_config fields, by offset from its start (its size field).
 enum ConfigField : std::size_t {
-    kMcc = 4, kMnc = 6, kLanguage = 8, kCountry = 10, kOrientation = 12, kTouchscreen = 13,
-    kDensity = 14, kKeyboard = 16, kNavigation = 17, kInputFlags = 18, kInputPad = 19,
-    kScreenWidth = 20, kScreenHeight = 22, kSdkVersion = 24, kMinorVersion = 26,
-    kScreenLayout = 28, kUiMode = 29, kSmallestWidthDp = 30, kWidthDp = 32, kHeightDp = 34,
-    kLocaleScript = 36, kLocaleVariant = 40, kScreenLayout2 = 48, kColorMode = 49,
-    kScreenConfigPad = 50, kScriptWasComputed = 52, kNumberingSystem = 53, kKnownEnd = 61
+    kMcc = 4,
+    kMnc = 6,
+    kLanguage = 8,
+    kCountry = 10,
+    kOrientation = 12,
+    kTouchscreen = 13,
+    kDensity = 14,
+    kKeyboard = 16,
+    kNavigation = 17,
+    kInputFlags = 18,
+    kInputPad = 19,
+    kScreenWidth = 20,
+    kScreenHeight = 22,
+    kSdkVersion = 24,
+    kMinorVersion = 26,
+    kScreenLayout = 28,
+    kUiMode = 29,
+    kSmallestWidthDp = 30,
+    kWidthDp = 32,
+    kHeightDp = 34,
+    kLocaleScript = 36,
+    kLocaleVariant = 40,
+    kScreenLayout2 = 48,
+    kColorMode = 49,
+    kScreenConfigPad = 50,
+    kScriptWasComputed = 52,
+    kNumberingSystem = 53,
+    kKnownEnd = 61
 };
 
 class ConfigView {
@@ -50,7 +72,8 @@ bool named(unsigned v, std::initializer_list<std::pair<unsigned, const char *>> 
 }
 
 std::string lower(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -96,23 +119,47 @@ bool configQualifiers(const Bytes &config, std::string &out) {
         (c.u8(kColorMode) & ~0x0fu) ||
         !named(c.u8(kOrientation), {{1, "port"}, {2, "land"}, {3, "square"}}, q) ||
         !named(ui & 0x0f,
-               {{2, "desk"}, {3, "car"}, {4, "television"}, {5, "appliance"}, {6, "watch"},
+               {{2, "desk"},
+                {3, "car"},
+                {4, "television"},
+                {5, "appliance"},
+                {6, "watch"},
                 {7, "vrheadset"}},
                q) ||
         !named(ui & 0x30, {{0x10, "notnight"}, {0x20, "night"}}, q) || (ui & ~0x3fu))
         return false;
     switch (const unsigned d = c.u16(kDensity)) {
-    case 0: break;
-    case 120: q += "-ldpi"; break;
-    case 160: q += "-mdpi"; break;
-    case 213: q += "-tvdpi"; break;
-    case 240: q += "-hdpi"; break;
-    case 320: q += "-xhdpi"; break;
-    case 480: q += "-xxhdpi"; break;
-    case 640: q += "-xxxhdpi"; break;
-    case 0xfffe: q += "-anydpi"; break;
-    case 0xffff: q += "-nodpi"; break;
-    default: q += "-" + std::to_string(d) + "dpi";
+    case 0:
+        break;
+    case 120:
+        q += "-ldpi";
+        break;
+    case 160:
+        q += "-mdpi";
+        break;
+    case 213:
+        q += "-tvdpi";
+        break;
+    case 240:
+        q += "-hdpi";
+        break;
+    case 320:
+        q += "-xhdpi";
+        break;
+    case 480:
+        q += "-xxhdpi";
+        break;
+    case 640:
+        q += "-xxxhdpi";
+        break;
+    case 0xfffe:
+        q += "-anydpi";
+        break;
+    case 0xffff:
+        q += "-nodpi";
+        break;
+    default:
+        q += "-" + std::to_string(d) + "dpi";
     }
     if (!named(c.u8(kTouchscreen), {{1, "notouch"}, {2, "stylus"}, {3, "finger"}}, q) ||
         !named(input & 0x03, {{1, "keysexposed"}, {2, "keyshidden"}, {3, "keyssoft"}}, q) ||

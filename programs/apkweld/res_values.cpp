@@ -51,8 +51,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string trim(const std::string &s) {
     std::size_t a = 0, b = s.size();
-    while (a < b && isBlank(s[a])) ++a;
-    while (b > a && isBlank(s[b - 1])) --b;
+    while (a < b && isBlank(s[a]))
+        ++a;
+    while (b > a && isBlank(s[b - 1]))
+        --b;
     return s.substr(a, b - a);
 }
 
@@ -123,7 +125,8 @@ bool ambiguousFormat(const std::string &s) {
         if (s[i] == '%' || s[i] == 'n') continue;
         ++args;
         std::size_t j = i;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+            ++j;
         if (j >= s.size() || s[j] != '$') unnumbered = true;
     }
     return args > 1 && unnumbered;

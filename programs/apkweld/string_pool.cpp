@@ -48,7 +48,8 @@ bool decodeString(const std::uint8_t *region, std::size_t size, std::size_t at, 
         return false;
     }
     std::u16string units(len, u'\0');
-    for (std::size_t i = 0; i < len; ++i) units[i] = static_cast<char16_t>(get16(p + pos + 2 * i));
+    for (std::size_t i = 0; i < len; ++i)
+        units[i] = static_cast<char16_t>(get16(p + pos + 2 * i));
     text = utf16ToUtf8(units);
     return true;
 }
@@ -109,8 +110,9 @@ ResResult StringPool::read(const std::uint8_t *data, std::size_t size, std::size
                 return resFailure("a style runs past the pool", base + field);
             const std::uint32_t name = get32(out.styles_.data() + pos);
             if (name == 0xffffffffu) break;
-            if (name >= count) return resFailure("a style names a string outside the pool",
-                                                 base + stylesStart + pos);
+            if (name >= count)
+                return resFailure("a style names a string outside the pool",
+                                  base + stylesStart + pos);
             if (out.styles_.size() - pos < 12)
                 return resFailure("a style runs past the pool", base + field);
             pos += 12;
@@ -122,8 +124,8 @@ ResResult StringPool::read(const std::uint8_t *data, std::size_t size, std::size
 void StringPool::write(Bytes &out) const {
     const std::size_t start = out.size();
     const std::size_t headerSize = 28 + headerExtra_.size();
-    const std::size_t stringsPos = headerSize + 4 * (offsets_.size() + styleOffsets_.size()) +
-                                   gap_.size();
+    const std::size_t stringsPos =
+        headerSize + 4 * (offsets_.size() + styleOffsets_.size()) + gap_.size();
     put16(out, kStringPoolChunk);
     put16(out, static_cast<std::uint16_t>(headerSize));
     put32(out, 0); // size, below
@@ -133,8 +135,10 @@ void StringPool::write(Bytes &out) const {
     put32(out, zeroStringsStart_ && offsets_.empty() ? 0 : static_cast<std::uint32_t>(stringsPos));
     put32(out, stylesPresent_ ? static_cast<std::uint32_t>(stringsPos + strings_.size()) : 0);
     out.insert(out.end(), headerExtra_.begin(), headerExtra_.end());
-    for (std::uint32_t o : offsets_) put32(out, o);
-    for (std::uint32_t o : styleOffsets_) put32(out, o);
+    for (std::uint32_t o : offsets_)
+        put32(out, o);
+    for (std::uint32_t o : styleOffsets_)
+        put32(out, o);
     out.insert(out.end(), gap_.begin(), gap_.end());
     out.insert(out.end(), strings_.begin(), strings_.end());
     out.insert(out.end(), styles_.begin(), styles_.end());
@@ -174,7 +178,8 @@ bool StringPool::encode(const std::string &s, Bytes &out) const {
     } else {
         put16(out, static_cast<std::uint16_t>(units.size()));
     }
-    for (char16_t u : units) put16(out, static_cast<std::uint16_t>(u));
+    for (char16_t u : units)
+        put16(out, static_cast<std::uint16_t>(u));
     put16(out, 0);
     return true;
 }

@@ -47,14 +47,14 @@ class StringPool {
     bool add(const std::string &s, std::uint32_t &offset);
 
     std::uint32_t flags_ = 0;
-    Bytes headerExtra_;               // header bytes past the 28 we know
+    Bytes headerExtra_;                       // header bytes past the 28 we know
     std::vector<std::uint32_t> offsets_;      // of each string, from the strings' start
     std::vector<std::uint32_t> styleOffsets_; // of each style, from the styles' start
-    Bytes gap_;                       // between the offset arrays and the strings
-    Bytes strings_;                   // the encoded strings, as stored
+    Bytes gap_;                               // between the offset arrays and the strings
+    Bytes strings_;                           // the encoded strings, as stored
     bool stylesPresent_ = false;
-    Bytes styles_;                    // the style spans, as stored
-    bool zeroStringsStart_ = false;   // an empty pool that says 0
+    Bytes styles_;                  // the style spans, as stored
+    bool zeroStringsStart_ = false; // an empty pool that says 0
     std::vector<std::string> decoded_;
 };
 

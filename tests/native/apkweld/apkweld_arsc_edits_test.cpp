@@ -85,7 +85,8 @@ TEST(ApkweldArscEdits, WhatTheNativeEditsRefuse) {
         {R"(<modify_xml_values type="color"><set_xml_value name="splash_color" value="red" /></modify_xml_values>)",
          EditResult::Status::Unsupported, "\"red\""},
         {R"(<modify_xml_values type="string"><set_xml_value name="app_name" /></modify_xml_values>)",
-         EditResult::Status::Failed, "<set_xml_value name=\"app_name\"> needs the attribute value (line 3)"},
+         EditResult::Status::Failed,
+         "<set_xml_value name=\"app_name\"> needs the attribute value (line 3)"},
         {R"(<modify_xml_values type="string"><set_xml_value name="app_name" value="a&#1;b" /></modify_xml_values>)",
          EditResult::Status::Unsupported, "app_name"},
     };

@@ -33,19 +33,19 @@ Bytes sample() {
     put16(drawableIndex, 1);
     put16(drawableIndex, 0);
     Bytes hdpiIndex = drawableIndex;
-    return table({"res/drawable/a.png", "hello", "res/drawable-hdpi-v4/a.png", "item"},
-                 {package(0x7f, "com.nuv.basic", {"string", "bool", "array", "drawable"},
-                          {"s0", "s1", "s2", "b0", "b2", "a0", "d1"},
-                          {spec(1, {0, 0, 0}),
-                           type(1, 0, config(), 3, stringIndex, stringEntries),
-                           spec(2, {0, 0, 0}),
-                           type(2, ArscType::kOffset16, config(), 3, boolIndex, boolEntries),
-                           spec(3, {0}),
-                           type(3, 0, config(), 1, arrayIndex, mapEntry(5, {{arrayItem(0), {8, kTypeString, 3}}})),
-                           spec(4, {0, 0x100}),
-                           type(4, ArscType::kSparse, config(), 1, drawableIndex, entry(6, kTypeString, 0)),
-                           type(4, ArscType::kSparse, config({{14, 240}, {24, 4}}), 1, hdpiIndex,
-                                entry(6, kTypeString, 2))})});
+    return table(
+        {"res/drawable/a.png", "hello", "res/drawable-hdpi-v4/a.png", "item"},
+        {package(0x7f, "com.nuv.basic", {"string", "bool", "array", "drawable"},
+                 {"s0", "s1", "s2", "b0", "b2", "a0", "d1"},
+                 {spec(1, {0, 0, 0}), type(1, 0, config(), 3, stringIndex, stringEntries),
+                  spec(2, {0, 0, 0}),
+                  type(2, ArscType::kOffset16, config(), 3, boolIndex, boolEntries), spec(3, {0}),
+                  type(3, 0, config(), 1, arrayIndex,
+                       mapEntry(5, {{arrayItem(0), {8, kTypeString, 3}}})),
+                  spec(4, {0, 0x100}),
+                  type(4, ArscType::kSparse, config(), 1, drawableIndex, entry(6, kTypeString, 0)),
+                  type(4, ArscType::kSparse, config({{14, 240}, {24, 4}}), 1, hdpiIndex,
+                       entry(6, kTypeString, 2))})});
 }
 
 ArscTable readTable(const Bytes &b) {
@@ -137,20 +137,34 @@ TEST(ApkweldArsc, RefusesDamagedTables) {
         std::size_t offset;
     } cases[] = {
         {"type", [](Bytes &b) { b[0] = 3; }, "not a resource table", 0},
-        {"size", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() + 4)); }, "a chunk runs past its container", 4},
-        {"short", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() - 4)); }, "the table chunk does not fill the file", 4},
-        {"packages", [](Bytes &b) { set32(b, 8, 2); }, "the table counts another number of packages", 8},
-        {"package header", [=](Bytes &b) { set16(b, pkg + 2, 286); }, "a package header has an unknown size", pkg + 2},
-        {"type names", [=](Bytes &b) { set32(b, pkg + 268, 300); }, "the type names do not follow the package header", pkg + 268},
-        {"flags", [=](Bytes &b) { b[strings + 9] = 0x04; }, "a type chunk has unknown flags", strings + 9},
-        {"entries start", [=](Bytes &b) { set32(b, strings + 16, get32(b.data() + strings + 16) + 4); }, "a type chunk's entries start at an unusual place", strings + 16},
+        {"size", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() + 4)); },
+         "a chunk runs past its container", 4},
+        {"short", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() - 4)); },
+         "the table chunk does not fill the file", 4},
+        {"packages", [](Bytes &b) { set32(b, 8, 2); },
+         "the table counts another number of packages", 8},
+        {"package header", [=](Bytes &b) { set16(b, pkg + 2, 286); },
+         "a package header has an unknown size", pkg + 2},
+        {"type names", [=](Bytes &b) { set32(b, pkg + 268, 300); },
+         "the type names do not follow the package header", pkg + 268},
+        {"flags", [=](Bytes &b) { b[strings + 9] = 0x04; }, "a type chunk has unknown flags",
+         strings + 9},
+        {"entries start",
+         [=](Bytes &b) { set32(b, strings + 16, get32(b.data() + strings + 16) + 4); },
+         "a type chunk's entries start at an unusual place", strings + 16},
         {"entry size", [=](Bytes &b) { b[entries] = 12; }, "an entry has an unknown size", entries},
-        {"offset", [=](Bytes &b) { set32(b, strings + 84, 8); }, "a type chunk's entries are not contiguous", strings + 84},
-        {"count", [=](Bytes &b) { set32(b, bools + 12, 0x10000000); }, "a type chunk counts more entries than it holds", bools + 12},
-        {"spec", [=](Bytes &b) { set32(b, spec + 12, 4); }, "a type spec chunk's size does not match its entries", spec + 12},
-        {"key", [=](Bytes &b) { set32(b, entries + 4, 99); }, "an entry names a key outside the key strings", pkg},
-        {"string", [=](Bytes &b) { set32(b, entries + 12, 99); }, "a value names a string outside the pool", pkg},
-        {"type id", [=](Bytes &b) { b[strings + 8] = 9; }, "a type chunk names a type the package lacks", pkg},
+        {"offset", [=](Bytes &b) { set32(b, strings + 84, 8); },
+         "a type chunk's entries are not contiguous", strings + 84},
+        {"count", [=](Bytes &b) { set32(b, bools + 12, 0x10000000); },
+         "a type chunk counts more entries than it holds", bools + 12},
+        {"spec", [=](Bytes &b) { set32(b, spec + 12, 4); },
+         "a type spec chunk's size does not match its entries", spec + 12},
+        {"key", [=](Bytes &b) { set32(b, entries + 4, 99); },
+         "an entry names a key outside the key strings", pkg},
+        {"string", [=](Bytes &b) { set32(b, entries + 12, 99); },
+         "a value names a string outside the pool", pkg},
+        {"type id", [=](Bytes &b) { b[strings + 8] = 9; },
+         "a type chunk names a type the package lacks", pkg},
     };
     for (const auto &c : cases) {
         Bytes b = good;
@@ -172,9 +186,10 @@ TEST(ApkweldArsc, RefusesSparseIndicesOutOfOrder) {
         put16(index, id == 2 ? 0 : 4);
     }
     Bytes entries = entry(0, kTypeString, 0);
-    const Bytes t = table({"res/drawable/a.png"},
-                          {package(0x7f, "p", {"drawable"}, {"d"},
-                                   {spec(1, {0, 0, 0}), type(1, ArscType::kSparse, config(), 2, index, entries)})});
+    const Bytes t = table(
+        {"res/drawable/a.png"},
+        {package(0x7f, "p", {"drawable"}, {"d"},
+                 {spec(1, {0, 0, 0}), type(1, ArscType::kSparse, config(), 2, index, entries)})});
     ArscTable out;
     const ResResult r = ArscTable::read(t, out);
     EXPECT_FALSE(r);

@@ -111,15 +111,17 @@ TEST(ApkweldAxmlEdits, WhatTheNativeEditsRefuse) {
         {R"(<modify_xml source="res/xml/settings.xml"><set_attribute_value tag="EditTextPreference" attribute="app:mode" value="x" /></modify_xml>)",
          EditResult::Status::Unsupported, "app:mode"},
         {R"(<modify_xml source="res/xml/settings.xml"><set_attribute_value tag='android:key="nothing"' attribute="android:defaultValue" value="x" /></modify_xml>)",
-         EditResult::Status::Failed, "No element matches android:key=\"nothing\" in res/xml/settings.xml (line 3)"},
+         EditResult::Status::Failed,
+         "No element matches android:key=\"nothing\" in res/xml/settings.xml (line 3)"},
         {R"(<modify_manifest><set_attribute_value tag="manifest" attribute="android:versionCode" value="12a" /></modify_manifest>)",
-         EditResult::Status::Failed, "Version code \"12a\" is not a whole number (up to 9 digits) (line 3)"},
+         EditResult::Status::Failed,
+         "Version code \"12a\" is not a whole number (up to 9 digits) (line 3)"},
         {R"(<modify_manifest><add_permission name="bad name" /></modify_manifest>)",
          EditResult::Status::Failed, "Permission name \"bad name\" is not valid (line 3)"},
-        {R"(<change_package old="com.other" new="com.example.game" />)",
-         EditResult::Status::Failed, "The base APK's package is com.nuv.basic, not com.other (line 3)"},
-        {R"(<change_package old="com.nuv.basic" new="com.3d.game" />)",
-         EditResult::Status::Failed, "each part must start with a letter (line 3)"},
+        {R"(<change_package old="com.other" new="com.example.game" />)", EditResult::Status::Failed,
+         "The base APK's package is com.nuv.basic, not com.other (line 3)"},
+        {R"(<change_package old="com.nuv.basic" new="com.3d.game" />)", EditResult::Status::Failed,
+         "each part must start with a letter (line 3)"},
     };
     for (const auto &c : cases) {
         NativeResources native;
@@ -141,7 +143,8 @@ TEST(ApkweldAxmlEdits, FilesKeepTheirShape) {
         ASSERT_TRUE(AxmlDocument::read(bytes, doc)) << name;
         EXPECT_EQ(doc.pool().utf8(), name != "AndroidManifest.xml") << name;
         const auto &map = doc.resourceMap();
-        for (size_t i = 0; i < map.size(); ++i) EXPECT_NE(map[i], 0u) << name << " " << i;
+        for (size_t i = 0; i < map.size(); ++i)
+            EXPECT_NE(map[i], 0u) << name << " " << i;
         auto check = [&](auto &self, const AxmlNode &n) -> void {
             std::uint32_t last = 0;
             bool named = true;
@@ -157,9 +160,11 @@ TEST(ApkweldAxmlEdits, FilesKeepTheirShape) {
                 EXPECT_GT(id, last) << doc.string(a.name);
                 last = id;
             }
-            for (const auto &c : n.children) self(self, *c);
+            for (const auto &c : n.children)
+                self(self, *c);
         };
-        for (const auto &n : doc.roots()) check(check, *n);
+        for (const auto &n : doc.roots())
+            check(check, *n);
     }
 }
 

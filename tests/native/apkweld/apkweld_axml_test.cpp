@@ -27,9 +27,11 @@ std::string attributes(const AxmlDocument &doc) {
                    (a.value.type == kTypeString ? doc.string(a.value.data)
                                                 : std::to_string(a.value.data)) +
                    "\n";
-        for (const auto &c : n.children) self(self, *c);
+        for (const auto &c : n.children)
+            self(self, *c);
     };
-    for (const auto &n : doc.roots()) walk(walk, *n);
+    for (const auto &n : doc.roots())
+        walk(walk, *n);
     return out;
 }
 
@@ -71,17 +73,32 @@ TEST(ApkweldAxml, RefusesDamagedFiles) {
     } cases[] = {
         {"short", [](Bytes &b) { b.resize(7); }, "a chunk header is cut off", 0},
         {"type", [](Bytes &b) { b[0] = 2; }, "not a binary XML file", 0},
-        {"size", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() - 4)); }, "the XML chunk does not fill the file", 4},
-        {"chunk past end", [&](Bytes &b) { set32(b, element + 4, 0x10000); }, "a chunk runs past its container", element + 4},
-        {"unknown node", [&](Bytes &b) { b[element] = 0x05; }, "an XML chunk of unknown type", element},
-        {"attribute layout", [&](Bytes &b) { b[element + 24] = 24; }, "an element's attributes have an unknown layout", element + 24},
-        {"attribute count", [&](Bytes &b) { b[element + 28] = 9; }, "an element's size does not match its attributes", element + 4},
-        {"attribute name", [&](Bytes &b) { set32(b, element + 36 + 4, 5000); }, "an attribute outside the string pool", element + 36},
-        {"value size", [&](Bytes &b) { b[element + 36 + 12] = 6; }, "an attribute value has an unknown size", element + 48},
-        {"string value", [&](Bytes &b) { set32(b, element + 36 + 16, 5000); }, "an attribute value outside the string pool", element + 52},
-        {"id index", [&](Bytes &b) { b[element + 30] = 4; }, "an id, class or style index past the attributes", element + 30},
-        {"end name", [&](Bytes &b) { set32(b, end + 20, get32(b.data() + end + 20) + 1); }, "the end of an element does not match its start", end},
-        {"unclosed", [](Bytes &b) { b.resize(b.size() - 24); set32(b, 4, static_cast<std::uint32_t>(b.size())); }, "a namespace is never closed", good.size() - 24},
+        {"size", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() - 4)); },
+         "the XML chunk does not fill the file", 4},
+        {"chunk past end", [&](Bytes &b) { set32(b, element + 4, 0x10000); },
+         "a chunk runs past its container", element + 4},
+        {"unknown node", [&](Bytes &b) { b[element] = 0x05; }, "an XML chunk of unknown type",
+         element},
+        {"attribute layout", [&](Bytes &b) { b[element + 24] = 24; },
+         "an element's attributes have an unknown layout", element + 24},
+        {"attribute count", [&](Bytes &b) { b[element + 28] = 9; },
+         "an element's size does not match its attributes", element + 4},
+        {"attribute name", [&](Bytes &b) { set32(b, element + 36 + 4, 5000); },
+         "an attribute outside the string pool", element + 36},
+        {"value size", [&](Bytes &b) { b[element + 36 + 12] = 6; },
+         "an attribute value has an unknown size", element + 48},
+        {"string value", [&](Bytes &b) { set32(b, element + 36 + 16, 5000); },
+         "an attribute value outside the string pool", element + 52},
+        {"id index", [&](Bytes &b) { b[element + 30] = 4; },
+         "an id, class or style index past the attributes", element + 30},
+        {"end name", [&](Bytes &b) { set32(b, end + 20, get32(b.data() + end + 20) + 1); },
+         "the end of an element does not match its start", end},
+        {"unclosed",
+         [](Bytes &b) {
+             b.resize(b.size() - 24);
+             set32(b, 4, static_cast<std::uint32_t>(b.size()));
+         },
+         "a namespace is never closed", good.size() - 24},
     };
     for (const auto &c : cases) {
         Bytes b = good;
@@ -155,13 +172,15 @@ TEST(ApkweldAxml, ElementsInsertedAndRemoved) {
     AxmlNode *first = root.children.front().get();
     AxmlNode *n = d.insertElement(root, first, "", "uses-feature", 3);
     ASSERT_NE(n, nullptr);
-    ASSERT_TRUE(d.setStringAttribute(*n, kAndroidNamespace, "name", 0x01010003, "android.hardware.camera"));
+    ASSERT_TRUE(
+        d.setStringAttribute(*n, kAndroidNamespace, "name", 0x01010003, "android.hardware.camera"));
     d.removeNode(*root.children.back()); // the application, with all inside it
     const AxmlDocument back = readDoc(d.write());
     const AxmlNode &r = *back.rootElement();
     ASSERT_EQ(r.children.size(), children);
     EXPECT_EQ(back.string(r.children.front()->name), "uses-feature");
-    for (const auto &c : r.children) EXPECT_NE(back.string(c->name), "application");
+    for (const auto &c : r.children)
+        EXPECT_NE(back.string(c->name), "application");
 }
 
 } // namespace

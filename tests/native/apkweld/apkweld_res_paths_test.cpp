@@ -28,12 +28,12 @@ TEST(ApkweldResPaths, ConfigurationsNameTheirFolders) {
         {{{12, 2}, {29, 0x24}, {14, 0x2c}, {15, 1}}, "land-television-night-300dpi"},
         {{{13, 3}, {18, 0x09}, {16, 2}, {17, 2}}, "finger-keysexposed-qwerty-navhidden-dpad"},
         {{{20, 0x20}, {21, 0x03}, {22, 0xe0}, {23, 0x01}}, "800x480"},
-        {{{4, 0x36}, {5, 0x01}}, nullptr},          // a mobile country code
-        {{{8, 0x80 | 'a'}, {9, 'b'}}, nullptr},     // a three-letter language
+        {{{4, 0x36}, {5, 0x01}}, nullptr},                       // a mobile country code
+        {{{8, 0x80 | 'a'}, {9, 'b'}}, nullptr},                  // a three-letter language
         {{{36, 'L'}, {37, 'a'}, {38, 't'}, {39, 'n'}}, nullptr}, // a script
-        {{{20, 0x20}}, nullptr},                    // a width without a height
-        {{{29, 0x01}}, nullptr},                    // the normal ui mode, unnamed
-        {{{63, 1}}, nullptr},                        // a field beyond those known
+        {{{20, 0x20}}, nullptr},                                 // a width without a height
+        {{{29, 0x01}}, nullptr},                                 // the normal ui mode, unnamed
+        {{{63, 1}}, nullptr},                                    // a field beyond those known
     };
     for (const auto &c : cases) {
         std::string folder;
@@ -102,8 +102,9 @@ TEST(ApkweldResPaths, FilesOfTheBaseApkAreFoundThroughTheTable) {
         EXPECT_EQ(f.apkPath, "res/" + f.folder + "/ic_launcher.png");
         EXPECT_EQ(f.name, "ic_launcher");
     }
-    EXPECT_EQ(folders, (std::vector<std::string>{"mipmap-mdpi-v4", "mipmap-hdpi-v4", "mipmap-xhdpi-v4",
-                                                 "mipmap-xxhdpi-v4", "mipmap-xxxhdpi-v4"}));
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{"mipmap-mdpi-v4", "mipmap-hdpi-v4", "mipmap-xhdpi-v4",
+                                        "mipmap-xxhdpi-v4", "mipmap-xxxhdpi-v4"}));
 }
 
 // A file whose type changes keeps its resource: the value points at the

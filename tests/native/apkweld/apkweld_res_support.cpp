@@ -131,7 +131,8 @@ fs::path withEntries(const std::map<std::string, apkweld::Bytes> &entries, const
     }
     // zip takes the names relative to its working folder.
     std::string command = "cd '" + files.string() + "' && zip";
-    for (const auto &a : args) command += " '" + a + "'";
+    for (const auto &a : args)
+        command += " '" + a + "'";
     int rc = -1;
     const std::string out = tool("sh", {"-c", command}, &rc);
     EXPECT_EQ(rc, 0) << out;
@@ -197,7 +198,8 @@ Bytes pool(const std::vector<std::string> &strings, bool utf8) {
 Bytes config(const std::vector<std::pair<std::size_t, std::uint8_t>> &fields) {
     Bytes c(64, 0);
     set32(c, 0, 64);
-    for (const auto &[at, v] : fields) c[at] = v;
+    for (const auto &[at, v] : fields)
+        c[at] = v;
     return c;
 }
 
@@ -262,7 +264,8 @@ Bytes spec(std::uint8_t id, const std::vector<std::uint32_t> &flags) {
     put8(b, 0);
     put16(b, 0);
     put32(b, static_cast<std::uint32_t>(flags.size()));
-    for (auto f : flags) put32(b, f);
+    for (auto f : flags)
+        put32(b, f);
     return b;
 }
 
@@ -275,7 +278,8 @@ Bytes package(std::uint32_t id, const std::string &name, const std::vector<std::
     put32(b, 0);
     put32(b, id);
     Bytes n(256, 0);
-    for (std::size_t i = 0; i < name.size(); ++i) n[2 * i] = static_cast<std::uint8_t>(name[i]);
+    for (std::size_t i = 0; i < name.size(); ++i)
+        n[2 * i] = static_cast<std::uint8_t>(name[i]);
     b.insert(b.end(), n.begin(), n.end());
     put32(b, 288);
     put32(b, static_cast<std::uint32_t>(types.size()));
@@ -284,7 +288,8 @@ Bytes package(std::uint32_t id, const std::string &name, const std::vector<std::
     put32(b, 0);
     b.insert(b.end(), typePool.begin(), typePool.end());
     b.insert(b.end(), keyPool.begin(), keyPool.end());
-    for (const auto &c : chunks) b.insert(b.end(), c.begin(), c.end());
+    for (const auto &c : chunks)
+        b.insert(b.end(), c.begin(), c.end());
     set32(b, 4, static_cast<std::uint32_t>(b.size()));
     return b;
 }
@@ -297,7 +302,8 @@ Bytes table(const std::vector<std::string> &strings, const std::vector<Bytes> &p
     put32(b, static_cast<std::uint32_t>(packages.size()));
     const Bytes p = pool(strings);
     b.insert(b.end(), p.begin(), p.end());
-    for (const auto &pkg : packages) b.insert(b.end(), pkg.begin(), pkg.end());
+    for (const auto &pkg : packages)
+        b.insert(b.end(), pkg.begin(), pkg.end());
     set32(b, 4, static_cast<std::uint32_t>(b.size()));
     return b;
 }

@@ -75,7 +75,8 @@ apkweld::Bytes mapEntry(std::uint32_t key,
 // index: the index words as stored (32-bit offsets, 16-bit offsets or
 // sparse pairs, by flags).
 apkweld::Bytes type(std::uint8_t id, std::uint8_t flags, const apkweld::Bytes &config,
-                    std::uint32_t count, const apkweld::Bytes &index, const apkweld::Bytes &entries);
+                    std::uint32_t count, const apkweld::Bytes &index,
+                    const apkweld::Bytes &entries);
 apkweld::Bytes spec(std::uint8_t id, const std::vector<std::uint32_t> &flags);
 apkweld::Bytes package(std::uint32_t id, const std::string &name,
                        const std::vector<std::string> &types, const std::vector<std::string> &keys,

@@ -22,10 +22,12 @@ Bytes poolChunk(std::uint32_t flags, const std::vector<Bytes> &strings,
     padTo4(data);
     for (const auto &words : styles) {
         styleOffsets.push_back(static_cast<std::uint32_t>(styleData.size()));
-        for (std::uint32_t w : words) put32(styleData, w);
+        for (std::uint32_t w : words)
+            put32(styleData, w);
     }
     Bytes out;
-    const std::uint32_t stringsStart = 28 + 4 * static_cast<std::uint32_t>(offsets.size() + styleOffsets.size());
+    const std::uint32_t stringsStart =
+        28 + 4 * static_cast<std::uint32_t>(offsets.size() + styleOffsets.size());
     put16(out, kStringPoolChunk);
     put16(out, 28);
     put32(out, static_cast<std::uint32_t>(stringsStart + data.size() + styleData.size()));
@@ -34,8 +36,10 @@ Bytes poolChunk(std::uint32_t flags, const std::vector<Bytes> &strings,
     put32(out, flags);
     put32(out, stringsStart);
     put32(out, styles.empty() ? 0 : static_cast<std::uint32_t>(stringsStart + data.size()));
-    for (auto o : offsets) put32(out, o);
-    for (auto o : styleOffsets) put32(out, o);
+    for (auto o : offsets)
+        put32(out, o);
+    for (auto o : styleOffsets)
+        put32(out, o);
     out.insert(out.end(), data.begin(), data.end());
     out.insert(out.end(), styleData.begin(), styleData.end());
     return out;
@@ -51,7 +55,8 @@ Bytes utf8String(const std::string &s) {
 Bytes utf16String(const std::u16string &s) {
     Bytes b;
     put16(b, static_cast<std::uint16_t>(s.size()));
-    for (char16_t c : s) put16(b, c);
+    for (char16_t c : s)
+        put16(b, c);
     put16(b, 0);
     return b;
 }
@@ -67,8 +72,10 @@ StringPool read(const Bytes &b) {
 
 TEST(ApkweldStringPool, ReadsAndWritesBothEncodingsUnchanged) {
     for (const bool utf8 : {true, false}) {
-        const Bytes chunk = utf8 ? poolChunk(kUtf8, {utf8String("name"), utf8String(""), utf8String("\xc3\xa9t\xc3\xa9")})
-                                 : poolChunk(0, {utf16String(u"name"), utf16String(u""), utf16String(u"\u00e9t\u00e9")});
+        const Bytes chunk = utf8 ? poolChunk(kUtf8, {utf8String("name"), utf8String(""),
+                                                     utf8String("\xc3\xa9t\xc3\xa9")})
+                                 : poolChunk(0, {utf16String(u"name"), utf16String(u""),
+                                                 utf16String(u"\u00e9t\u00e9")});
         const StringPool p = read(chunk);
         EXPECT_EQ(p.utf8(), utf8);
         ASSERT_EQ(p.size(), 3u);
@@ -154,7 +161,8 @@ TEST(ApkweldStringPool, InsertMovesTheStringsAfter) {
 }
 
 TEST(ApkweldStringPool, RefusesDamagedPools) {
-    const Bytes good = poolChunk(kUtf8, {utf8String("ab"), utf8String("cd")}, {{0, 0, 1, 0xffffffff}});
+    const Bytes good =
+        poolChunk(kUtf8, {utf8String("ab"), utf8String("cd")}, {{0, 0, 1, 0xffffffff}});
     struct Case {
         const char *what;
         std::function<void(Bytes &)> damage;
@@ -164,12 +172,18 @@ TEST(ApkweldStringPool, RefusesDamagedPools) {
         {"cut", [](Bytes &b) { b.resize(6); }, "a chunk header is cut off", 0},
         {"type", [](Bytes &b) { b[0] = 2; }, "a string pool was expected", 0},
         {"header", [](Bytes &b) { b[2] = 20; }, "the string pool header is too short", 2},
-        {"count", [](Bytes &b) { set32(b, 8, 0x40000000); }, "the string pool counts more strings than it holds", 8},
-        {"start", [](Bytes &b) { set32(b, 20, 30); }, "the strings of the pool start outside it", 20},
-        {"offset", [](Bytes &b) { set32(b, 28, 200); }, "a string runs past the pool (string 0)", 28},
-        {"terminator", [](Bytes &b) { b[get32(b.data() + 20) + 4] = 'x'; }, "a string lacks its terminating zero (string 0)", 40},
-        {"styles", [](Bytes &b) { set32(b, 24, 0); }, "the string pool has styles but no style data", 24},
-        {"span", [](Bytes &b) { set32(b, get32(b.data() + 24), 7); }, "a style names a string outside the pool", 52},
+        {"count", [](Bytes &b) { set32(b, 8, 0x40000000); },
+         "the string pool counts more strings than it holds", 8},
+        {"start", [](Bytes &b) { set32(b, 20, 30); }, "the strings of the pool start outside it",
+         20},
+        {"offset", [](Bytes &b) { set32(b, 28, 200); }, "a string runs past the pool (string 0)",
+         28},
+        {"terminator", [](Bytes &b) { b[get32(b.data() + 20) + 4] = 'x'; },
+         "a string lacks its terminating zero (string 0)", 40},
+        {"styles", [](Bytes &b) { set32(b, 24, 0); },
+         "the string pool has styles but no style data", 24},
+        {"span", [](Bytes &b) { set32(b, get32(b.data() + 24), 7); },
+         "a style names a string outside the pool", 52},
         {"unended", [](Bytes &b) { set32(b, b.size() - 4, 0); }, "a style runs past the pool", 36},
     };
     for (const auto &c : cases) {
