@@ -320,6 +320,7 @@ bool AxmlDocument::attributeName(const std::string &name, std::uint32_t resId,
             index = static_cast<std::uint32_t>(found);
             return true;
         }
+        pool_.clearSorted();
         return pool_.append(name, index);
     }
     for (std::size_t i = 0; i < mapped; ++i)
@@ -330,6 +331,7 @@ bool AxmlDocument::attributeName(const std::string &name, std::uint32_t resId,
     // A name with a resource id goes at the end of the part the map covers;
     // the strings after it move up by one.
     if (mapped > pool_.size() || !pool_.insert(mapped, name)) return false;
+    pool_.clearSorted();
     shiftStrings(static_cast<std::uint32_t>(mapped));
     resourceMap_.push_back(resId);
     index = static_cast<std::uint32_t>(mapped);
@@ -342,6 +344,7 @@ bool AxmlDocument::valueString(const std::string &s, std::uint32_t &index) {
         index = static_cast<std::uint32_t>(found);
         return true;
     }
+    pool_.clearSorted();
     return pool_.append(s, index);
 }
 

@@ -256,14 +256,15 @@ int Build::run() {
         if (n.element) step_ = stepName(*n.element);
         if (n.result.status == EditResult::Status::Failed) return fail(n.result.message);
         if (n.result.status == EditResult::Status::Unsupported) {
-            const std::string what = n.element ? stepName(*n.element) : "the base APK";
+            // What the engine could not do: an element, or the base APK itself.
+            const std::string what = n.element ? "carry out " + stepName(*n.element)
+                                               : "work on the base APK";
             if (!apktoolRouteAvailable())
-                return fail("The built-in engine cannot carry out " + what + " (" +
-                            n.result.message +
+                return fail("The built-in engine cannot " + what + " (" + n.result.message +
                             "), and the apktool route that can needs Java and apktool, which "
                             "are not installed. Install a Java runtime, then build again");
             if (o_.verbose)
-                say("the built-in engine does not carry out " + what + ": " + n.result.message +
+                say("the built-in engine cannot " + what + ": " + n.result.message +
                     "; the apktool route builds the app\n");
             signing_ = Signing();
             apktool = true;

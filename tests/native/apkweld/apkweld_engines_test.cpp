@@ -287,7 +287,7 @@ TEST(ApkweldEngines, UnsupportedElementsAndNoJava) {
     ToolRun run = runApkweld(script, {}, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(has(run.output,
-                    "the built-in engine does not carry out modify_manifest (line 5): "
+                    "the built-in engine cannot carry out modify_manifest (line 5): "
                     "the attribute android:screenOrientation; the apktool route builds the app"))
         << run.output;
     EXPECT_TRUE(has(apkweld_res::xmltree(box.home / "Turn.apk", "AndroidManifest.xml"),
