@@ -219,9 +219,9 @@ bool rsaKeyFrom(const RsaParts &k, Sexp &key, std::string &error) {
         return false;
     }
     gcry_sexp_t s = nullptr;
-    gcry_error_t err =
-        gcry_sexp_build(&s, nullptr, "(private-key (rsa (n %m) (e %m) (d %m) (p %m) (q %m) (u %m)))",
-                        n.get(), e.get(), d.get(), p.get(), q.get(), u.get());
+    gcry_error_t err = gcry_sexp_build(
+        &s, nullptr, "(private-key (rsa (n %m) (e %m) (d %m) (p %m) (q %m) (u %m)))", n.get(),
+        e.get(), d.get(), p.get(), q.get(), u.get());
     if (err) {
         error = libraryError("the RSA key cannot be read", err);
         return false;

@@ -242,7 +242,8 @@ KeystoreResult Pkcs12Reader::readAuthenticatedSafe(const der::Element &content) 
                 readSafeContents(part.data(), part.size(), inner.contentOffset(), 0);
             if (!res) return res;
         } else if (name == kOidEncryptedData) {
-            // EncryptedData { version, EncryptedContentInfo { type, algorithm, [0] IMPLICIT data } }
+            // EncryptedData { version,
+            //                 EncryptedContentInfo { type, algorithm, [0] IMPLICIT data } }
             der::Element version, eci, contentType, algorithm, sealed;
             der::Reader e(inner);
             if (inner.tag != der::kSequence)
@@ -450,8 +451,8 @@ KeystoreResult Pkcs12Reader::decrypt(const der::Element &algorithm, const der::E
     if (iv.size() != crypto::cipherBlockSize(cipher))
         return failure(KeystoreError::Damaged, "an IV of the wrong size", algorithm.offset);
     if (data.empty() || data.size() % crypto::cipherBlockSize(cipher))
-        return failure(KeystoreError::Damaged, "encrypted data of a length that is not whole blocks",
-                       sealed.offset);
+        return failure(KeystoreError::Damaged,
+                       "encrypted data of a length that is not whole blocks", sealed.offset);
     if (!crypto::cbcDecrypt(cipher, key, iv, data, plain))
         // Even after the MAC: the wizard's one password also opens the key.
         return failure(KeystoreError::WrongPassword,

@@ -36,7 +36,8 @@ TEST(ApkweldKeysWin, LibraryGivesThePublishedAnswers) {
                                       crypto::Pkcs12Purpose::Key, 24);
     EXPECT_EQ(hex(k), "8aaae6297b6cb04642ab5b077851284eb7128f1a2a7fbca3");
     Bytes sealed, opened;
-    ASSERT_TRUE(crypto::cbcEncrypt(crypto::Cipher::TripleDes, k, Bytes(8, 1), Bytes(20, 7), sealed));
+    ASSERT_TRUE(
+        crypto::cbcEncrypt(crypto::Cipher::TripleDes, k, Bytes(8, 1), Bytes(20, 7), sealed));
     ASSERT_TRUE(crypto::cbcDecrypt(crypto::Cipher::TripleDes, k, Bytes(8, 1), sealed, opened));
     EXPECT_EQ(opened, Bytes(20, 7));
 }
