@@ -56,7 +56,11 @@ class Pkcs12Reader {
 
   private:
     KeystoreResult damaged(const der::Reader &r, const std::string &where) const {
-        return failure(KeystoreError::Damaged, where + ": " + r.error(), r.errorOffset());
+        // BER's indefinite lengths (PKCS#12 files of some other tools) are
+        // not read here; keytool -importkeystore writes them again as DER.
+        const KeystoreError kind = r.error() == "an indefinite length" ? KeystoreError::Unsupported
+                                                                       : KeystoreError::Damaged;
+        return failure(kind, where + ": " + r.error(), r.errorOffset());
     }
     KeystoreResult checkMac(der::Reader &pfx, const der::Element &authSafeContent);
     KeystoreResult readAuthenticatedSafe(const der::Element &content);

@@ -296,6 +296,8 @@ TEST(ApkweldKeystore, RefusesWhatIsNoUsableKeystore) {
          "the keystore's integrity check fails with this password (or the file was changed)"},
         {"PKCS12 cut short", p12Cut, KeystoreError::Damaged,
          "the PFX: the element runs past its end"},
+        {"PKCS12 in BER", unhex("3080020103000000"), KeystoreError::Unsupported,
+         "the PFX: an indefinite length"},
     };
     for (const auto &c : cases) {
         SigningIdentity id;
