@@ -5,6 +5,8 @@
 #include <gcrypt.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace apkweld {
@@ -23,10 +25,18 @@ const char *const kOidEcdsaWithSha512 = "1.2.840.10045.4.3.4";
 
 namespace {
 
+// The library's notes (on Windows its random gatherer asks for "diskperf -y")
+// would land in the builder's output, which the wizard reads line by line;
+// only its errors reach standard error.
+void libraryLog(void *, int level, const char *format, va_list args) {
+    if (level >= GCRY_LOG_ERROR) std::vfprintf(stderr, format, args);
+}
+
 // The library wants one initialisation before any other call; a function-local
 // static makes it happen once even when threads race to the first use.
 void ready() {
     static const bool done = [] {
+        gcry_set_log_handler(libraryLog, nullptr);
         gcry_check_version(nullptr);
         // Keys live in ordinary memory: locked pages need privileges the
         // builder does not have, and the library would warn on every start.
@@ -209,9 +219,9 @@ bool rsaKeyFrom(const RsaParts &k, Sexp &key, std::string &error) {
         return false;
     }
     gcry_sexp_t s = nullptr;
-    gcry_error_t err =
-        gcry_sexp_build(&s, nullptr, "(private-key (rsa (n %m) (e %m) (d %m) (p %m) (q %m) (u %m)))",
-                        n.get(), e.get(), d.get(), p.get(), q.get(), u.get());
+    gcry_error_t err = gcry_sexp_build(
+        &s, nullptr, "(private-key (rsa (n %m) (e %m) (d %m) (p %m) (q %m) (u %m)))", n.get(),
+        e.get(), d.get(), p.get(), q.get(), u.get());
     if (err) {
         error = libraryError("the RSA key cannot be read", err);
         return false;

@@ -27,7 +27,8 @@ class Cursor {
     explicit Cursor(const Bytes &b, std::size_t end) : b_(b), end_(end) {}
     bool u32(std::uint32_t &v, const char *what) {
         if (!need(4, what)) return false;
-        v = static_cast<std::uint32_t>(b_[pos_]) << 24 | static_cast<std::uint32_t>(b_[pos_ + 1]) << 16 |
+        v = static_cast<std::uint32_t>(b_[pos_]) << 24 |
+            static_cast<std::uint32_t>(b_[pos_ + 1]) << 16 |
             static_cast<std::uint32_t>(b_[pos_ + 2]) << 8 | b_[pos_ + 3];
         pos_ += 4;
         return true;

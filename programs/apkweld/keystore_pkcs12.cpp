@@ -56,7 +56,11 @@ class Pkcs12Reader {
 
   private:
     KeystoreResult damaged(const der::Reader &r, const std::string &where) const {
-        return failure(KeystoreError::Damaged, where + ": " + r.error(), r.errorOffset());
+        // BER's indefinite lengths (PKCS#12 files of some other tools) are
+        // not read here; keytool -importkeystore writes them again as DER.
+        const KeystoreError kind = r.error() == "an indefinite length" ? KeystoreError::Unsupported
+                                                                       : KeystoreError::Damaged;
+        return failure(kind, where + ": " + r.error(), r.errorOffset());
     }
     KeystoreResult checkMac(der::Reader &pfx, const der::Element &authSafeContent);
     KeystoreResult readAuthenticatedSafe(const der::Element &content);
@@ -242,7 +246,8 @@ KeystoreResult Pkcs12Reader::readAuthenticatedSafe(const der::Element &content) 
                 readSafeContents(part.data(), part.size(), inner.contentOffset(), 0);
             if (!res) return res;
         } else if (name == kOidEncryptedData) {
-            // EncryptedData { version, EncryptedContentInfo { type, algorithm, [0] IMPLICIT data } }
+            // EncryptedData { version,
+            //                 EncryptedContentInfo { type, algorithm, [0] IMPLICIT data } }
             der::Element version, eci, contentType, algorithm, sealed;
             der::Reader e(inner);
             if (inner.tag != der::kSequence)
@@ -450,8 +455,8 @@ KeystoreResult Pkcs12Reader::decrypt(const der::Element &algorithm, const der::E
     if (iv.size() != crypto::cipherBlockSize(cipher))
         return failure(KeystoreError::Damaged, "an IV of the wrong size", algorithm.offset);
     if (data.empty() || data.size() % crypto::cipherBlockSize(cipher))
-        return failure(KeystoreError::Damaged, "encrypted data of a length that is not whole blocks",
-                       sealed.offset);
+        return failure(KeystoreError::Damaged,
+                       "encrypted data of a length that is not whole blocks", sealed.offset);
     if (!crypto::cbcDecrypt(cipher, key, iv, data, plain))
         // Even after the MAC: the wizard's one password also opens the key.
         return failure(KeystoreError::WrongPassword,

@@ -11,7 +11,9 @@ using crypto::Hash;
 
 namespace {
 
-const char *hashName(Hash h) { return h == Hash::Sha1 ? "sha1" : h == Hash::Sha256 ? "sha256" : "sha512"; }
+const char *hashName(Hash h) {
+    return h == Hash::Sha1 ? "sha1" : h == Hash::Sha256 ? "sha256" : "sha512";
+}
 
 //--- digests and MACs ----------------------------------------------------------
 

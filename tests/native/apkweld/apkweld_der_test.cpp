@@ -105,8 +105,8 @@ TEST(ApkweldDer, LengthsUseTheShortestForm) {
     };
     for (const auto &c : cases) {
         const Bytes b = der::octetString(Bytes(c.size, 0x5a));
-        EXPECT_EQ(hex(Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(c.header.size() / 2))),
-                  c.header);
+        const auto headerEnd = b.begin() + static_cast<std::ptrdiff_t>(c.header.size() / 2);
+        EXPECT_EQ(hex(Bytes(b.begin(), headerEnd)), c.header);
         der::Reader r(b);
         der::Element e;
         ASSERT_TRUE(r.next(e));

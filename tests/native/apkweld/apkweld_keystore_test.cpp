@@ -289,12 +289,15 @@ TEST(ApkweldKeystore, RefusesWhatIsNoUsableKeystore) {
         {"a DER certificate", pemFile(s.dir / "ann.crt"), KeystoreError::Damaged,
          "the PFX: tag 0x30 where 0x02 was expected"},
         {"JKS cut short", jksCut, KeystoreError::Damaged, "the keystore is cut short in a key"},
-        {"JKS of version 3", jksVersion3, KeystoreError::Unsupported, "a JKS keystore of version 3"},
+        {"JKS of version 3", jksVersion3, KeystoreError::Unsupported,
+         "a JKS keystore of version 3"},
         // A changed byte and a wrong password look the same to the digest.
         {"JKS changed", jksChanged, KeystoreError::WrongPassword,
          "the keystore's integrity check fails with this password (or the file was changed)"},
         {"PKCS12 cut short", p12Cut, KeystoreError::Damaged,
          "the PFX: the element runs past its end"},
+        {"PKCS12 in BER", unhex("3080020103000000"), KeystoreError::Unsupported,
+         "the PFX: an indefinite length"},
     };
     for (const auto &c : cases) {
         SigningIdentity id;
