@@ -76,7 +76,8 @@ TEST(ApkweldWin, ToolReportsABadScriptInThreeParts) {
 TEST(ApkweldWin, BuildsNativelyWithoutJava) {
     const fs::path dir = temporaryFolder() / "apkweld_native_test";
     fs::remove_all(dir);
-    for (const char *sub : {"temp", "tools", "home", "empty"}) fs::create_directories(dir / sub);
+    for (const char *sub : {"temp", "tools", "home/nuv-basic/source", "empty"})
+        fs::create_directories(dir / sub);
     writeFile(dir / "home/nuv-basic/source/x.bas", "PRINT 1\r\n");
     const fs::path base = fs::absolute("tools\\Basic.apk");
     ASSERT_TRUE(fs::exists(base)) << base.string();
