@@ -1,4 +1,5 @@
-// Time of a full apkweld build of a small project, against the same tools
+// Time of a full apkweld build of a small project on the apktool route
+// (--engine apktool), against the same tools
 // run by hand on the same input (apktool d, apktool b, zipalign, apksigner).
 // Prints the figures and the overhead ratio; the goal is at most 1.15.
 #include <chrono>
@@ -55,14 +56,14 @@ int main() {
     ::setenv("TEMP", (dir / "temp").c_str(), 1);
 
     // A first run makes the default certificate; it is not timed.
-    seconds(q(apkweld) + " " + q(home / "Game.xml"));
+    seconds(q(apkweld) + " --engine apktool " + q(home / "Game.xml"));
     const fs::path key = bin / "programs/apkweld/key.pk8", cert = bin / "programs/apkweld/cert.x509.pem";
     const fs::path w = dir / "byhand";
 
     const int rounds = 3;
     double tool = 0, hand = 0;
     for (int i = 0; i < rounds; ++i) {
-        tool += seconds(q(apkweld) + " " + q(home / "Game.xml"));
+        tool += seconds(q(apkweld) + " --engine apktool " + q(home / "Game.xml"));
         fs::remove_all(w);
         fs::create_directories(w);
         hand += seconds("apktool d -f -o " + q(w / "d") + " " + q(base));

@@ -32,8 +32,15 @@ if [ -n "$lng_test" ]; then cp "$lng_test" "$prefix/lng_test.xml"; else rm -f "$
 
 # Console tools: the same bridge under each tool's name.
 bridge=$win/programs/bridge/bridge.exe
-for t in adb aapt zipalign keytool openssl convert apkweld apktool; do
+for t in adb aapt zipalign keytool openssl convert apktool; do
   install -m 0755 "$bridge" "$tools/$t.exe"
+done
+# The builder is our real Windows program, which builds natively (no Java),
+# with libgcrypt's DLLs beside it. The apktool route it can fall back to
+# runs java -jar apktool.jar, Java through its bridge below.
+install -m 0755 "$win/programs/apkweld/apkweld.exe" "$tools/apkweld.exe"
+for dll in libgcrypt-20.dll libgpg-error-0.dll; do
+  install -m 0644 "$win/programs/apkweld/$dll" "$tools/$dll"
 done
 printf '@echo off\r\n"%%~dp0apktool.exe" %%*\r\n' > "$tools/apktool.bat"
 
@@ -41,7 +48,6 @@ printf '@echo off\r\n"%%~dp0apktool.exe" %%*\r\n' > "$tools/apktool.bat"
 # their own name, found on the host's PATH).
 {
   echo "# Host programs behind the bridges of this folder."
-  echo "apkweld=$native/programs/apkweld/apkweld"
   if [ "$real_adb" = 1 ]; then echo "adb=adb"; else echo "adb=$native/programs/adbemu/adb"; fi
 } > "$tools/bridges.txt"
 
@@ -53,6 +59,12 @@ cp -L /usr/share/apktool/apktool-2.7.0.jar "$tools/apktool.jar"
 install -m 0755 "$win/tansyapk.com" "$prefix/tansyapk.com"
 install -m 0755 "$native/tansyapk" "$prefix/tansyapk"
 install -m 0755 "$native/programs/apkweld/apkweld" "$tools/apkweld"
+# The Windows apkweld.exe links libgcrypt (LGPL 2.1) dynamically: its DLLs
+# sit beside it, where a user may replace them. Here apkweld.exe is the bridge
+# to the native builder, which does not load them; they are carried so that
+# the folder is laid out as a Windows installation is.
+install -m 0644 "$win/programs/apkweld/libgcrypt-20.dll" "$win/programs/apkweld/libgpg-error-0.dll" \
+  "$tools/"
 # The base APK whose digest the program was built with.
 cp "$win/tools/Basic.apk" "$tools/Basic.apk"
 

@@ -1,10 +1,16 @@
 #include "builder.h"
 
+#include "apk_sign.h"
+#include "apk_verify.h"
+#include "keystore.h"
+#include "native_build.h"
 #include "platform.h"
 #include "process.h"
 #include "script.h"
 #include "steps.h"
+#include "zip.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <vector>
@@ -68,8 +74,16 @@ class Build {
     // Runs a tool; on failure fills `error` with `what` and the tool's last lines.
     bool tool(const Command &c, const std::string &what, ProcessResult &r, std::string &error,
               const ExtraEnvironment &env = {});
-    bool ensureDefaultKey(std::string &error);
-    bool sign(const fs::path &in, const fs::path &out, std::string &error);
+    // The key and certificate to sign with: the keystore of sign_with, or
+    // the installation's default key (made once when missing).
+    bool signingIdentity(SigningIdentity &id, std::string &error);
+    // The apktool route up to the unsigned APK: decode, edit the text
+    // files, rebuild. False with the message in error.
+    bool apktoolRoute(const Script &script, const fs::path &base, Bytes &rebuilt, int &minSdk,
+                      std::string &error);
+    // Whether the apktool route can run here: apktool (native) or Java
+    // (Windows, beside apktool.jar of the tools folder).
+    bool apktoolRouteAvailable() const;
 
     const BuildOptions &o_;
     Toolbox tools_;
@@ -98,50 +112,21 @@ bool Build::tool(const Command &c, const std::string &what, ProcessResult &r, st
     return false;
 }
 
-bool Build::ensureDefaultKey(std::string &error) {
-    const fs::path cert = o_.toolsFolder / "cert.x509.pem", key = o_.toolsFolder / "key.pk8";
-    std::error_code ec;
-    if (fs::exists(cert, ec) && fs::exists(key, ec)) return true;
-    // A key of this installation's own, made once; it never leaves the machine.
-    const fs::path config = work_ / "openssl.cnf", pem = work_ / "key.pem";
-    if (!writeFile(config, "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = Tansy APK\n")) {
-        error = writeFailure(config);
-        return false;
-    }
-    const fs::path certPart = work_ / "cert.x509.pem", keyPart = work_ / "key.pk8";
-    ProcessResult r;
-    bool ok = tool(tools_.makeCertificate(displayPath(config), displayPath(pem),
-                                          displayPath(certPart)),
-                   "openssl could not make the default certificate:", r, error) &&
-              tool(tools_.makePk8(displayPath(pem), displayPath(keyPart)),
-                   "openssl could not convert the default key:", r, error);
-    fs::remove(pem, ec);
-    if (!ok) {
-        fs::remove(keyPart, ec);
-        return false;
-    }
-    fs::copy_file(keyPart, o_.toolsFolder / "key.pk8.part", fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::copy_file(certPart, o_.toolsFolder / "cert.x509.pem.part",
-                           fs::copy_options::overwrite_existing, ec);
-    if (ec || !replaceFile(o_.toolsFolder / "key.pk8.part", key) ||
-        !replaceFile(o_.toolsFolder / "cert.x509.pem.part", cert)) {
-        error = "The default certificate cannot be stored in " + displayPath(o_.toolsFolder);
-        fs::remove(keyPart, ec);
-        return false;
-    }
-    fs::remove(keyPart, ec);
-    return true;
-}
-
-bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
-    ProcessResult r;
+bool Build::signingIdentity(SigningIdentity &id, std::string &error) {
     if (!signing_.custom) {
         step("signing with the default certificate");
-        if (!ensureDefaultKey(error)) return false;
-        return tool(tools_.signWithKey(displayPath(in), displayPath(out),
-                                       displayPath(o_.toolsFolder / "key.pk8"),
-                                       displayPath(o_.toolsFolder / "cert.x509.pem")),
-                    "apksigner could not sign the APK:", r, error);
+        const fs::path cert = o_.toolsFolder / "cert.x509.pem", key = o_.toolsFolder / "key.pk8";
+        std::error_code ec;
+        if (!fs::exists(cert, ec) || !fs::exists(key, ec)) {
+            // A key of this installation's own, made once; it never leaves the machine.
+            if (o_.verbose)
+                say("making the default certificate and key in " + displayPath(o_.toolsFolder) +
+                    "\n");
+            if (!makeDefaultKey(cert, key, error)) return false;
+        }
+        const KeystoreResult r = readDefaultKey(cert, key, id);
+        if (!r) error = r.message;
+        return bool(r);
     }
     step("signing with the keystore " + displayPath(signing_.keystore));
     std::string password = signing_.password;
@@ -154,31 +139,73 @@ bool Build::sign(const fs::path &in, const fs::path &out, std::string &error) {
                 "build again";
         return false;
     }
-    // The password reaches the signer through its environment, never on a
-    // command line that other users could list.
-    if (tool(tools_.signWithKeystore(displayPath(in), displayPath(out),
-                                     displayPath(signing_.keystore)),
-             "apksigner could not sign the APK:", r, error,
-             {{kSignPasswordVariable, password}}))
-        return true;
-    const std::string &t = r.output;
-    if (t.find("password was incorrect") != std::string::npos ||
-        t.find("UnrecoverableKey") != std::string::npos ||
-        t.find("final block not properly padded") != std::string::npos ||
-        t.find("Failed to decrypt") != std::string::npos)
-        error = "The keystore password is wrong. Type the password the keystore was made with "
-                "(capitals count) in the app's signing details, then build again\n" +
-                lastLines(t, 3);
-    else if (t.find("multiple entries") != std::string::npos)
-        error = "The keystore holds several keys. Choose a keystore with one key, then build "
-                "again\n" +
-                lastLines(t, 3);
-    else if (t.find("Invalid keystore format") != std::string::npos ||
-             t.find("not a keystore") != std::string::npos)
-        error = "The file is not a keystore. Choose the keystore file again, then build again. "
-                "File: " +
-                displayPath(signing_.keystore) + "\n" + lastLines(t, 3);
-    return false;
+    const KeystoreResult r = readKeystoreFile(signing_.keystore, password, id);
+    if (!r) error = r.message;
+    return bool(r);
+}
+
+namespace {
+
+// The app's minSdkVersion, which apktool keeps in apktool.yml; 0 when it is
+// not there (the APK is then signed for every version).
+int minSdkOf(const fs::path &tree) {
+    std::string yml;
+    if (!readFile(tree / "apktool.yml", yml)) return 0;
+    const size_t key = yml.find("minSdkVersion:");
+    if (key == std::string::npos) return 0;
+    size_t p = key + 14;
+    while (p < yml.size() && (yml[p] == ' ' || yml[p] == '\'' || yml[p] == '"')) ++p;
+    int value = 0;
+    while (p < yml.size() && std::isdigit(static_cast<unsigned char>(yml[p])) && value < 100000)
+        value = value * 10 + (yml[p++] - '0');
+    return value;
+}
+
+// What the aligned archive holds, for the verbose console.
+std::string layoutSummary(const Bytes &apk) {
+    ZipArchive a;
+    if (!ZipArchive::open(apk, a)) return {};
+    size_t stored = 0, deflated = 0;
+    for (const auto &e : a.entries()) ++(e.method == 0 ? stored : deflated);
+    return std::to_string(a.entries().size()) + " entries: " + std::to_string(stored) +
+           " stored and aligned, " + std::to_string(deflated) + " deflated\n";
+}
+
+} // namespace
+
+bool Build::apktoolRoute(const Script &script, const fs::path &base, Bytes &rebuilt, int &minSdk,
+                         std::string &error) {
+    step("decoding the base APK");
+    const fs::path tree = work_ / "decoded";
+    std::error_code ec;
+    fs::remove_all(tree, ec);
+    ProcessResult r;
+    if (!tool(tools_.decode(displayPath(base), displayPath(tree)),
+              "apktool could not decode the base APK " + displayPath(base) + ":", r, error))
+        return false;
+    for (const auto &e : script.edits) {
+        step(stepName(e));
+        if (!applyEdit(script, tree, e, signing_, error)) return false;
+    }
+    step("rebuilding the APK");
+    const fs::path unsignedApk = work_ / "unsigned.apk";
+    if (!tool(tools_.build(displayPath(tree), displayPath(unsignedApk)),
+              "apktool could not rebuild the APK:", r, error))
+        return false;
+    if (!readFile(unsignedApk, rebuilt)) {
+        error = "The rebuilt APK cannot be read: " + displayPath(unsignedApk);
+        return false;
+    }
+    minSdk = minSdkOf(tree);
+    return true;
+}
+
+bool Build::apktoolRouteAvailable() const {
+    if (o_.platform == Platform::Windows) {
+        std::error_code ec;
+        return programOnPath("java") && fs::exists(o_.toolsFolder / "apktool.jar", ec);
+    }
+    return programOnPath("apktool");
 }
 
 int Build::run() {
@@ -215,57 +242,76 @@ int Build::run() {
     if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec))
         return fail("The folder of the output APK does not exist: " + displayPath(target));
 
-    step("decoding the base APK");
-    const fs::path tree = work_ / "decoded";
-    ProcessResult r;
-    if (!tool(tools_.decode(displayPath(base), displayPath(tree)),
-              "apktool could not decode the base APK " + displayPath(base) + ":", r, error))
-        return fail(error);
-
-    for (const auto &e : script.edits) {
-        step(stepName(e));
-        if (!applyEdit(script, tree, e, signing_, error)) return fail(error);
+    Bytes rebuilt;
+    int minSdk = 0;
+    bool apktool = o_.engine == Engine::Apktool;
+    if (!apktool) {
+        Bytes baseBytes;
+        if (!readFile(base, baseBytes))
+            return fail("The base APK cannot be read. Install the program again to put it back, "
+                        "then build again. Not read: " +
+                        displayPath(base));
+        NativeOutcome n = buildNative(script, baseBytes, signing_,
+                                      [this](const std::string &name) { step(name); });
+        if (n.element) step_ = stepName(*n.element);
+        if (n.result.status == EditResult::Status::Failed) return fail(n.result.message);
+        if (n.result.status == EditResult::Status::Unsupported) {
+            // What the engine could not do: an element, or the base APK itself.
+            const std::string what = n.element ? "carry out " + stepName(*n.element)
+                                               : "work on the base APK";
+            if (!apktoolRouteAvailable())
+                return fail("The built-in engine cannot " + what + " (" + n.result.message +
+                            "), and the apktool route that can needs Java and apktool, which "
+                            "are not installed. Install a Java runtime, then build again");
+            if (o_.verbose)
+                say("the built-in engine cannot " + what + ": " + n.result.message +
+                    "; the apktool route builds the app\n");
+            signing_ = Signing();
+            apktool = true;
+        } else {
+            rebuilt = std::move(n.apk);
+            minSdk = n.minSdk;
+        }
     }
+    if (apktool && !apktoolRoute(script, base, rebuilt, minSdk, error)) return fail(error);
 
-    step("rebuilding the APK");
-    const fs::path unsigned_ = work_ / "unsigned.apk", aligned = work_ / "aligned.apk";
-    if (!tool(tools_.build(displayPath(tree), displayPath(unsigned_)),
-              "apktool could not rebuild the APK:", r, error))
-        return fail(error);
-
+    // From here on the APK stays in memory: aligned, signed and verified
+    // before anything is written beside the output.
     step("aligning the APK");
-    if (!tool(tools_.align(displayPath(unsigned_), displayPath(aligned)),
-              "zipalign could not align the APK:", r, error))
-        return fail(error);
+    Bytes aligned;
+    const ZipResult laid = alignApk(rebuilt, aligned);
+    if (!laid) return fail("The rebuilt APK cannot be aligned: " + laid.message);
+    if (o_.verbose) say(layoutSummary(aligned));
 
-    // Written beside the output under another name and moved over it only
-    // when signed and verified: a failed build never destroys the last APK.
-    fs::path part = target;
-    part += ".part";
-    if (!sign(aligned, part, error)) {
-        fs::remove(part, ec);
-        return fail(error);
-    }
+    SigningIdentity id;
+    if (!signingIdentity(id, error)) return fail(error);
+    SignOptions options;
+    options.minSdk = minSdk;
+    if (o_.verbose) say(signingSummary(id, options) + "\n");
+    Bytes signedApk;
+    if (!signApk(aligned, id, options, signedApk, error)) return fail(error);
 
     step("verifying the signature");
-    bool verified = tool(tools_.verify(displayPath(part)), "The signed APK does not verify:", r, error);
-    if (verified && r.output.find("(APK Signature Scheme v2): true") == std::string::npos) {
-        error = "The APK has no v2 signature\n" + lastLines(r.output, 6);
-        verified = false;
-    }
-    if (!verified) {
+    const VerifyResult verified = verifyApk(signedApk);
+    if (!verified) return fail("The signed APK does not verify: " + verified.message);
+    if (o_.verbose) say("v1, v2 and v3 verified, signed by " + verified.signer + "\n");
+
+    // Written beside the output under another name and moved over it only
+    // when whole: a failed build never destroys the last APK.
+    step("writing " + displayPath(target));
+    fs::path part = target;
+    part += ".part";
+    if (!writeFile(part, signedApk)) {
+        error = writeFailure(part);
         fs::remove(part, ec);
         return fail(error);
     }
-
-    step("writing " + displayPath(target));
     if (!replaceFile(part, target)) {
         fs::remove(part, ec);
         return fail("The APK cannot be written. Close any program that uses it, then build "
                     "again. Not written: " +
                     displayPath(target));
     }
-    fs::remove(fs::path(part) += ".idsig", ec);
     fs::remove_all(work_, ec);
     say(displayPath(target.filename()) + " correctly produced\n");
     return 0;

@@ -20,9 +20,16 @@ inline constexpr const char *kVersion = "1.0";
 // Where a keystore password may come from when sign_with leaves it empty.
 inline constexpr const char *kPasswordVariable = "APKWELD_KEYSTORE_PASSWORD";
 
+// Native: the script is carried out on the base APK's bytes, and an element
+// the native engine does not support hands the build to the apktool route
+// (or stops it, when Java is not there). Apktool: decoded by apktool, edited
+// as text files, rebuilt by apktool.
+enum class Engine { Native, Apktool };
+
 struct BuildOptions {
     std::string scriptPath; // UTF-8
     bool verbose = false;
+    Engine engine = Engine::Native;
     Platform platform = Platform::Native;
     fs::path toolsFolder; // default certificate and key; Windows tools
     std::function<void(const std::string &)> write; // receives all output

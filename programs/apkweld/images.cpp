@@ -117,13 +117,7 @@ bool setAppIcon(const fs::path &root, const fs::path &source, std::string &error
                 fs::path file = dir.path() / (name + ext);
                 if (!fs::exists(file, ec)) continue;
                 std::string old;
-                int w = 0, h = 0, n = 0;
-                bool known = readFile(file, old) &&
-                             stbi_info_from_memory(
-                                 reinterpret_cast<const unsigned char *>(old.data()),
-                                 static_cast<int>(old.size()), &w, &h, &n) &&
-                             w == h && w > 0;
-                int size = known ? w : densitySize(folder);
+                const int size = iconSize(readFile(file, old) ? old : std::string(), folder);
                 fs::remove(file, ec);
                 fs::path target = dir.path() / (name + ".png");
                 if (!writeFile(target, encodePng(squareIcon(image, size)))) {
@@ -146,6 +140,35 @@ bool isDrawablePath(const std::string &p) {
            p.compare(0, 11, "res/mipmap/") == 0 || p.compare(0, 11, "res/mipmap-") == 0;
 }
 
+bool drawableContent(const std::string &bytes, std::string &data, std::string &kind) {
+    const char *known = nullptr;
+    if (bytes.empty()) {
+        Image blank;
+        blank.width = blank.height = 1;
+        blank.rgba.assign(4, 0);
+        data = encodePng(blank);
+        kind = "png";
+    } else if ((known = kindOf(bytes))) {
+        data = bytes;
+        kind = known;
+    } else {
+        Image image;
+        if (!decodeImage(bytes, image)) return false;
+        data = encodePng(image);
+        kind = "png";
+    }
+    return true;
+}
+
+int iconSize(const std::string &old, const std::string &folder) {
+    int w = 0, h = 0, n = 0;
+    const bool known = !old.empty() &&
+                       stbi_info_from_memory(reinterpret_cast<const unsigned char *>(old.data()),
+                                             static_cast<int>(old.size()), &w, &h, &n) &&
+                       w == h && w > 0;
+    return known ? w : densitySize(folder);
+}
+
 bool copyDrawable(const fs::path &source, const fs::path &target, fs::path &written,
                   std::string &error) {
     std::string bytes;
@@ -154,27 +177,13 @@ bool copyDrawable(const fs::path &source, const fs::path &target, fs::path &writ
         return false;
     }
     fs::path base = target.parent_path() / fs::u8path(target.stem().u8string());
-    std::string data;
-    const char *kind = nullptr;
-    if (bytes.empty()) {
-        Image blank;
-        blank.width = blank.height = 1;
-        blank.rgba.assign(4, 0);
-        data = encodePng(blank);
-        kind = "png";
-    } else if ((kind = kindOf(bytes))) {
-        data = bytes;
-    } else {
-        Image image;
-        if (!decodeImage(bytes, image)) {
-            error = "The picture cannot be read: " + displayPath(source);
-            return false;
-        }
-        data = encodePng(image);
-        kind = "png";
+    std::string data, kind;
+    if (!drawableContent(bytes, data, kind)) {
+        error = "The picture cannot be read: " + displayPath(source);
+        return false;
     }
     written = base;
-    written += std::string(".") + kind;
+    written += "." + kind;
     std::error_code ec;
     fs::create_directories(written.parent_path(), ec);
     if (!writeFile(written, data)) {

@@ -32,6 +32,14 @@ bool setAppIcon(const fs::path &root, const fs::path &source, std::string &error
 bool copyDrawable(const fs::path &source, const fs::path &target, fs::path &written,
                   std::string &error);
 
+// The bytes and type ("png", "jpg", "gif") of a picture copied into a
+// drawable or mipmap folder, as copyDrawable stores it; false when it is no
+// picture. Empty bytes give the transparent 1x1 PNG.
+bool drawableContent(const std::string &bytes, std::string &data, std::string &kind);
+// The side of a launcher icon that replaces `old` in `folder`: the old
+// picture's own when it is square, otherwise the density's.
+int iconSize(const std::string &old, const std::string &folder);
+
 // True when the package path lies in a drawable or mipmap folder of res/.
 bool isDrawablePath(const std::string &packagePath);
 

@@ -1,5 +1,5 @@
 // apkweld: builds a signed APK from a base APK and a build script.
-//   apkweld [-v] <script.xml>
+//   apkweld [-v] [--engine native|apktool] <script.xml>
 #include "builder.h"
 #include "platform.h"
 
@@ -10,14 +10,25 @@ int main(int argc, char **argv) {
     BuildOptions options;
     std::vector<std::string> args = utf8Arguments(argc, argv);
     size_t scripts = 0;
-    for (const auto &a : args) {
-        if (a == "-v") options.verbose = true;
-        else options.scriptPath = a, ++scripts;
+    bool usable = true;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "-v") {
+            options.verbose = true;
+        } else if (a == "--engine") {
+            const std::string engine = i + 1 < args.size() ? args[++i] : "";
+            if (engine == "apktool") options.engine = Engine::Apktool;
+            else if (engine == "native") options.engine = Engine::Native;
+            else usable = false;
+        } else {
+            options.scriptPath = a, ++scripts;
+        }
     }
-    if (scripts != 1) options.scriptPath.clear();
+    if (scripts != 1 || !usable) options.scriptPath.clear();
     options.write = writeOut;
     if (options.scriptPath.empty()) {
-        writeOut("apkweld " + std::string(kVersion) + "\nusage: apkweld [-v] <build script.xml>\n");
+        writeOut("apkweld " + std::string(kVersion) +
+                 "\nusage: apkweld [-v] [--engine native|apktool] <build script.xml>\n");
         return 2;
     }
     options.platform = hostPlatform();

@@ -79,16 +79,25 @@ bool readFile(const fs::path &p, std::string &out) {
     return !in.bad();
 }
 
+bool readFile(const fs::path &p, std::vector<std::uint8_t> &out) {
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(out.data()), size);
+    return in.gcount() == size;
+}
+
 namespace {
 
 long long gDiskSpace = -1;   // bytes writeFile may still write; negative: no limit
 bool gLastWriteFull = false; // the last failed writeFile met a full disk
 
-} // namespace
-
-bool writeFile(const fs::path &p, const std::string &data) {
+bool writeBytes(const fs::path &p, const char *data, size_t length) {
     gLastWriteFull = false;
-    const long long size = static_cast<long long>(data.size());
+    const long long size = static_cast<long long>(length);
     if (gDiskSpace >= 0 && size > gDiskSpace) {
         gDiskSpace = 0;
         gLastWriteFull = true;
@@ -97,7 +106,7 @@ bool writeFile(const fs::path &p, const std::string &data) {
     errno = 0;
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.write(data, static_cast<std::streamsize>(length));
     out.close();
     if (out.fail()) {
         gLastWriteFull = errno == ENOSPC;
@@ -105,6 +114,16 @@ bool writeFile(const fs::path &p, const std::string &data) {
     }
     if (gDiskSpace >= 0) gDiskSpace -= size;
     return true;
+}
+
+} // namespace
+
+bool writeFile(const fs::path &p, const std::string &data) {
+    return writeBytes(p, data.data(), data.size());
+}
+
+bool writeFile(const fs::path &p, const std::vector<std::uint8_t> &data) {
+    return writeBytes(p, reinterpret_cast<const char *>(data.data()), data.size());
 }
 
 void limitDiskSpace(long long bytes) { gDiskSpace = bytes < 0 ? -1 : bytes; }

@@ -1,9 +1,11 @@
 // File names as the script writes them, and the file helpers of the build.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace apkweld {
 
@@ -20,7 +22,9 @@ bool packagePath(const fs::path &root, const std::string &text, fs::path &out);
 std::string displayPath(const fs::path &p);
 
 bool readFile(const fs::path &p, std::string &out);
+bool readFile(const fs::path &p, std::vector<std::uint8_t> &out);
 bool writeFile(const fs::path &p, const std::string &data);
+bool writeFile(const fs::path &p, const std::vector<std::uint8_t> &data);
 // The error text for a writeFile of p that failed just before: a full disk
 // says so (the usual cause of a write that fails inside our own working
 // folder), and each says what to do.

@@ -36,6 +36,29 @@ void writeOut(const std::string &utf8) {
     std::fflush(stdout);
 }
 
+bool programOnPath(const std::string &name) {
+    const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring dirs(size, L'\0');
+    if (size) dirs.resize(GetEnvironmentVariableW(L"PATH", dirs.data(), size));
+    const std::wstring wname(name.begin(), name.end());
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(L';', start);
+        if (end == std::wstring::npos) end = dirs.size();
+        std::wstring dir = dirs.substr(start, end - start);
+        if (!dir.empty()) {
+            if (dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
+            for (const wchar_t *ext : {L".exe", L".bat", L".cmd", L""}) {
+                const DWORD attributes = GetFileAttributesW((dir + wname + ext).c_str());
+                if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                    return true;
+            }
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 std::vector<std::string> utf8Arguments(int, char **) {
     std::vector<std::string> out;
     int n = 0;

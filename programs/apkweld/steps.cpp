@@ -10,18 +10,6 @@ namespace {
 
 std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
 
-bool mustExist(const fs::path &p, const ScriptElement &e, std::string &error) {
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return true;
-    error = fs::exists(p, ec)
-                ? "A file of the app is a folder. Put the file in its place, or take it out of "
-                  "the app's files, then build again. Folder: "
-                : "A file of the app is missing. Put it back, or take it out of the app's files, "
-                  "then build again. Not found: ";
-    error += displayPath(p) + at(e);
-    return false;
-}
-
 bool insidePackage(const fs::path &root, const std::string &text, const ScriptElement &e,
                    fs::path &out, std::string &error) {
     if (packagePath(root, text, out)) return true;
@@ -85,6 +73,18 @@ bool removePath(const fs::path &root, const ScriptElement &e, bool folder, std::
 }
 
 } // namespace
+
+bool mustExist(const fs::path &p, const ScriptElement &e, std::string &error) {
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return true;
+    error = fs::exists(p, ec)
+                ? "A file of the app is a folder. Put the file in its place, or take it out of "
+                  "the app's files, then build again. Folder: "
+                : "A file of the app is missing. Put it back, or take it out of the app's files, "
+                  "then build again. Not found: ";
+    error += displayPath(p) + at(e);
+    return false;
+}
 
 std::string stepName(const ScriptElement &e) { return e.name + at(e); }
 

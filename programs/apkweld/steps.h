@@ -17,6 +17,10 @@ struct Signing {
 // Name of the step an element is, for the output's second line.
 std::string stepName(const ScriptElement &e);
 
+// False with the message the user reads when a source file of the app is
+// missing or is a folder.
+bool mustExist(const fs::path &p, const ScriptElement &e, std::string &error);
+
 // Checks what can be checked before the base APK is decoded: sources that
 // must exist, icons that must be pictures, target paths that must stay in
 // the package, the package name. False with `failed` set to the element.

@@ -64,12 +64,36 @@ void write(const XmlNode *node, std::string &out) {
     }
 }
 
-struct Condition {
-    std::string name, value;
-};
+void collect(XmlNode *node, const std::string &element, const std::vector<TagCondition> &conds,
+             std::vector<XmlNode *> &out) {
+    for (auto *c = node->first_node(); c; c = c->next_sibling()) {
+        if (c->type() != rx::node_element) continue;
+        bool match = element.empty() || XmlFile::name(c) == element;
+        for (const auto &cond : conds) {
+            std::string v;
+            if (!match || !XmlFile::attribute(c, cond.name, v) || v != cond.value) match = false;
+        }
+        if (match) out.push_back(c);
+        collect(c, element, conds, out);
+    }
+}
+
+// The blank text before a node, used to indent new siblings alike.
+std::string indentBefore(const XmlNode *node) {
+    auto *prev = node ? node->previous_sibling() : nullptr;
+    if (prev && prev->type() == rx::node_data) {
+        std::string s = str(prev->value(), prev->value_size());
+        size_t nl = s.rfind('\n');
+        if (nl != std::string::npos && isBlank(s)) return s.substr(nl);
+    }
+    return "\n";
+}
+
+} // namespace
 
 // Splits `receiver android:name=".X"` into an element name and conditions.
-bool parseSelector(const std::string &tag, std::string &element, std::vector<Condition> &conds) {
+bool parseTagSelector(const std::string &tag, std::string &element,
+                      std::vector<TagCondition> &conds) {
     size_t i = 0;
     auto skip = [&] {
         while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t')) ++i;
@@ -96,33 +120,6 @@ bool parseSelector(const std::string &tag, std::string &element, std::vector<Con
     }
     return !element.empty() || !conds.empty();
 }
-
-void collect(XmlNode *node, const std::string &element, const std::vector<Condition> &conds,
-             std::vector<XmlNode *> &out) {
-    for (auto *c = node->first_node(); c; c = c->next_sibling()) {
-        if (c->type() != rx::node_element) continue;
-        bool match = element.empty() || XmlFile::name(c) == element;
-        for (const auto &cond : conds) {
-            std::string v;
-            if (!match || !XmlFile::attribute(c, cond.name, v) || v != cond.value) match = false;
-        }
-        if (match) out.push_back(c);
-        collect(c, element, conds, out);
-    }
-}
-
-// The blank text before a node, used to indent new siblings alike.
-std::string indentBefore(const XmlNode *node) {
-    auto *prev = node ? node->previous_sibling() : nullptr;
-    if (prev && prev->type() == rx::node_data) {
-        std::string s = str(prev->value(), prev->value_size());
-        size_t nl = s.rfind('\n');
-        if (nl != std::string::npos && isBlank(s)) return s.substr(nl);
-    }
-    return "\n";
-}
-
-} // namespace
 
 XmlFile::XmlFile() : doc_(std::make_unique<rx::xml_document<char>>()) {}
 XmlFile::~XmlFile() = default;
@@ -165,9 +162,9 @@ XmlNode *XmlFile::root() const {
 
 std::vector<XmlNode *> XmlFile::select(const std::string &tag) const {
     std::string element;
-    std::vector<Condition> conds;
+    std::vector<TagCondition> conds;
     std::vector<XmlNode *> out;
-    if (!parseSelector(tag, element, conds)) return out;
+    if (!parseTagSelector(tag, element, conds)) return out;
     collect(doc_.get(), element, conds, out);
     return out;
 }

@@ -1,6 +1,7 @@
 // apkweld's Windows side under Wine: the process helper, and the Windows
 // build of the tool itself on a bad script (the tools of an installation are
-// not needed before the script has been read).
+// not needed before the script has been read) and on the test base APK,
+// which it builds natively, without Java.
 #include "paths.h"
 #include "platform.h"
 #include "process.h"
@@ -23,12 +24,13 @@ TEST(ApkweldWin, RunsAProgramAndCapturesItsOutput) {
 
 TEST(ApkweldWin, ExtraEnvironmentReachesOnlyTheChild) {
     std::string streamed;
-    ProcessResult r = runProcess({"cmd.exe", {"/c", "echo [%APKWELD_SIGN_PASSWORD%]"}},
-                                 {{kSignPasswordVariable, "pa ss"}},
+    const char* const name = "APKWELD_TEST_SECRET";
+    ProcessResult r = runProcess({"cmd.exe", {"/c", "echo [%APKWELD_TEST_SECRET%]"}},
+                                 {{name, "pa ss"}},
                                  [&](const std::string& piece) { streamed += piece; });
     EXPECT_EQ(r.output, "[pa ss]\r\n");
     EXPECT_EQ(streamed, r.output);
-    EXPECT_EQ(GetEnvironmentVariableA(kSignPasswordVariable, nullptr, 0), 0u);
+    EXPECT_EQ(GetEnvironmentVariableA(name, nullptr, 0), 0u);
 }
 
 TEST(ApkweldWin, ReplaceFileOverwritesInOneStep) {
@@ -65,6 +67,44 @@ TEST(ApkweldWin, ToolReportsABadScriptInThreeParts) {
     for (const auto& e : fs::directory_iterator(dir / "temp"))
         folders += e.path().extension() == ".apkweld";
     EXPECT_EQ(folders, 1);
+    fs::remove_all(dir);
+}
+
+// The Windows build carries out a script itself, with the native engine:
+// no Java, no other tool, nothing on PATH. The test base APK of this build
+// tree (tools\Basic.apk) becomes a signed app.
+TEST(ApkweldWin, BuildsNativelyWithoutJava) {
+    const fs::path dir = temporaryFolder() / "apkweld_native_test";
+    fs::remove_all(dir);
+    for (const char *sub : {"temp", "tools", "home/nuv-basic/source", "empty"})
+        fs::create_directories(dir / sub);
+    writeFile(dir / "home/nuv-basic/source/x.bas", "PRINT 1\r\n");
+    const fs::path base = fs::absolute("tools\\Basic.apk");
+    ASSERT_TRUE(fs::exists(base)) << base.string();
+    writeFile(dir / "home/Wine.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<set_local_folder path=\"" +
+                  (dir / "home").string() + "\\\" />\r\n<use_base_apk source=\"" + base.string() +
+                  "\" target=\"Wine.apk\">\r\n"
+                  "<delete_folder source=\"assets\" />\r\n"
+                  "<copy_file source=\"nuv-basic/source/x.bas\" target=\"assets/Wine/source/x.bas\" />\r\n"
+                  "<modify_xml_values type=\"string\"><set_xml_value name=\"app_name\" value=\"Wine Game\" "
+                  "/></modify_xml_values>\r\n"
+                  "<modify_manifest><add_permission name=\"CAMERA\" /></modify_manifest>\r\n"
+                  "<change_package old=\"com.nuv.basic\" new=\"com.nuv.winegame\" />\r\n"
+                  "</use_base_apk>\r\n");
+    ProcessResult r = runProcess({"programs\\apkweld\\apkweld.exe", {(dir / "home/Wine.xml").string()}},
+                                 {{"TEMP", (dir / "temp").string()},
+                                  {"APKWELD_TOOLS_FOLDER", (dir / "tools").string()},
+                                  {"PATH", (dir / "empty").string()}},
+                                 {});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Wine.apk correctly produced\r\n"), std::string::npos) << r.output;
+    std::string apk;
+    ASSERT_TRUE(readFile(dir / "home/Wine.apk", apk));
+    EXPECT_NE(apk.find("assets/Wine/source/x.bas"), std::string::npos);
+    EXPECT_NE(apk.find("META-INF/CERT.RSA"), std::string::npos) << "signed";
+    EXPECT_TRUE(fs::exists(dir / "tools/key.pk8")) << "the default key, made without openssl";
     fs::remove_all(dir);
 }
 

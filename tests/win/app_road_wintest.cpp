@@ -1,8 +1,8 @@
 // A new user's whole road, through the real windows of the program in the
-// assembled test installation (its tools are bridges to the host's apkweld,
-// keytool, aapt and the adb stand-in): the first start, a project from a
-// folder of the computer, its details and advanced settings with a keystore
-// made through the dialogs, the real build, the APK checked with apksigner
+// assembled test installation (our Windows apkweld, which builds without
+// Java, and bridges to the host's keytool, aapt and the adb stand-in): the
+// first start, a project from a folder of the computer, its details and
+// advanced settings with a keystore made through the dialogs, the real build, the APK checked with apksigner
 // and aapt, the installation over USB with the launch and over WiFi, the
 // project menu's build, modify and install, and a failing build with its
 // message, verbose rebuild and folder. Screenshots at every step.

@@ -56,9 +56,14 @@ std::vector<fs::path> Sandbox::workFolders() const {
 }
 
 ToolRun runApkweld(const std::string &script, const apkweld::ExtraEnvironment &env, bool verbose) {
-    apkweld::Command c{apkweldProgram().string(), {}};
-    if (verbose) c.args.push_back("-v");
-    c.args.push_back(script);
+    std::vector<std::string> args;
+    if (verbose) args.push_back("-v");
+    args.push_back(script);
+    return runApkweldWith(args, env);
+}
+
+ToolRun runApkweldWith(const std::vector<std::string> &args, const apkweld::ExtraEnvironment &env) {
+    apkweld::Command c{apkweldProgram().string(), args};
     apkweld::ProcessResult r = apkweld::runProcess(c, env, {});
     EXPECT_TRUE(r.started && r.exitCode != 127) << "apkweld missing at " << c.program;
     ToolRun run{r.exitCode, r.output, {}};

@@ -44,6 +44,9 @@ struct ToolRun {
 
 ToolRun runApkweld(const std::string &script, const apkweld::ExtraEnvironment &env = {},
                bool verbose = false);
+// apkweld with the given arguments (options and script).
+ToolRun runApkweldWith(const std::vector<std::string> &args,
+                       const apkweld::ExtraEnvironment &env = {});
 // Output of a host tool; fails the test when it cannot start.
 std::string tool(const std::string &program, const std::vector<std::string> &args,
                  int *exitCode = nullptr);

@@ -1,7 +1,8 @@
-// apkweld end to end, with Debian's apktool, zipalign, apksigner and aapt:
-// projects written by the wizard's script writer are built on the test base
-// APK and the APKs are looked into. Each full build takes several seconds,
-// so the projects are few and each checks a lot.
+// apkweld end to end, with Debian's apktool: projects written by the
+// wizard's script writer are built on the test base APK and the APKs are
+// looked into with apksigner, zipalign and aapt (the build itself runs none
+// of them). Each full build takes several seconds, so the projects are few
+// and each checks a lot.
 #include "apkweld_e2e_support.h"
 
 #include "encrypt.h"
@@ -279,6 +280,62 @@ TEST(ApkweldEndToEnd, ProjectSignedWithAKeystore) {
     const std::string b = badging(apk);
     EXPECT_TRUE(has(b, "application-label:'Caf\xC3\xA9 Jeu'")) << b;
     EXPECT_TRUE(has(b, "package: name='com.nuv.cafe'")) << b;
+}
+
+TEST(ApkweldEndToEnd, BuildsWithNoZipalignApksignerOrOpensslOnThePath) {
+    Sandbox box;
+    box.put("nuv-basic/source/game.bas", "PRINT 3\r\n");
+    box.put("nuv-basic/data/splash.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "rest of a JPEG");
+    // A PATH with apktool and what it runs (Java, aapt, a few shell commands)
+    // and nothing else.
+    const fs::path bin = box.root / "bin";
+    fs::create_directories(bin);
+    for (const char *name : {"apktool", "java", "aapt", "aapt2", "bash", "sh", "expr", "dirname",
+                             "basename", "mkdir", "ln", "ls"})
+        fs::create_symlink(fs::path("/usr/bin") / name, bin / name);
+    for (const char *name : {"zipalign", "apksigner", "openssl", "keytool"})
+        ASSERT_FALSE(fs::exists(bin / name)) << name;
+    // The keystore is the test's, made before with keytool.
+    const fs::path keystore = box.home / "store.p12";
+    int rc = -1;
+    std::string made = tool("keytool", {"-genkeypair", "-keyalg", "RSA", "-keysize", "2048",
+                                        "-storetype", "PKCS12", "-keystore", keystore.string(),
+                                        "-alias", "me", "-storepass", "pass_word", "-keypass",
+                                        "pass_word", "-validity", "10000", "-dname",
+                                        "CN=Path Owner, O=Tansy"},
+                            &rc);
+    ASSERT_EQ(rc, 0) << made;
+    const fs::path tools = box.root / "tools"; // no default key yet: made natively
+    fs::create_directories(tools);
+    const apkweld::ExtraEnvironment env{{"PATH", bin.string()},
+                                        {"APKWELD_TOOLS_FOLDER", tools.string()},
+                                        {"APKWELD_KEYSTORE_PASSWORD", "pass_word"}};
+
+    Project p = newProject("Path Test", "PathTest", "com.nuv.pathtest", "nuv-basic/source/game.bas");
+    ToolRun run = runApkweld(box.writeScript(p), env, true);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.lines.back(), "PathTest.apk correctly produced");
+    for (const char *step : {"-- aligning the APK", "-- signing with the default certificate",
+                             "-- verifying the signature",
+                             "v1, v2 and v3 verified, signed by CN=Tansy APK"})
+        EXPECT_TRUE(has(run.output, std::string("\n") + step + "\n")) << step << "\n" << run.output;
+    for (const auto &line : run.lines) {
+        if (line.rfind("> ", 0) == 0) {
+            EXPECT_EQ(line.rfind("> apktool ", 0), 0u) << line;
+        }
+    }
+    EXPECT_TRUE(fs::exists(tools / "key.pk8"));
+    const fs::path apk = box.home / "PathTest.apk";
+    EXPECT_EQ(verifiedSigner(apk), "CN=Tansy APK");
+    std::string aligned = tool("zipalign", {"-c", "-p", "-v", "4", apk.string()}, &rc);
+    EXPECT_EQ(rc, 0) << aligned;
+
+    p.app.setText(ProjectApp::keystorePath, keystore.string());
+    p.app.setText(ProjectApp::keyAlias, "me");
+    run = runApkweld(box.writeScript(p), env);
+    expectSuccess(run, "PathTest.apk");
+    EXPECT_EQ(verifiedSigner(apk), "CN=Path Owner, O=Tansy");
+    EXPECT_TRUE(box.workFolders().empty());
 }
 
 } // namespace

@@ -111,9 +111,16 @@ TEST(ApkweldFailure, VerboseNamesEveryStepAsItGoes) {
 }
 
 TEST(ApkweldFailure, UsageWithoutAScript) {
-    apkweld::ProcessResult r = apkweld::runProcess({apkweldProgram().string(), {}}, {}, {});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.output.find("usage: apkweld [-v] <build script.xml>"), std::string::npos);
+    // No script, and an engine that does not exist.
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--engine", "java", "x.xml"},
+          std::vector<std::string>{"x.xml", "--engine"}}) {
+        apkweld::ProcessResult r = apkweld::runProcess({apkweldProgram().string(), args}, {}, {});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.output.find("usage: apkweld [-v] [--engine native|apktool] <build script.xml>"),
+                  std::string::npos)
+            << r.output;
+    }
 }
 
 } // namespace
