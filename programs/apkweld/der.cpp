@@ -179,19 +179,23 @@ bool stringText(const Element &e, std::string &out) {
 //--- writing -----------------------------------------------------------------
 
 Bytes tlv(std::uint8_t tag, const Bytes &content) {
-    Bytes out;
-    out.reserve(content.size() + 6);
-    out.push_back(tag);
+    // Sized once and filled in place: GCC 12 at -O3 warns falsely about
+    // push_back after reserve on byte vectors.
+    std::uint8_t header[2 + sizeof(std::size_t)];
+    std::size_t h = 0;
+    header[h++] = tag;
     const std::size_t n = content.size();
     if (n < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(n));
+        header[h++] = static_cast<std::uint8_t>(n);
     } else {
         int count = 0;
         for (std::size_t v = n; v; v >>= 8) ++count;
-        out.push_back(static_cast<std::uint8_t>(0x80 | count));
-        for (int i = count - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+        header[h++] = static_cast<std::uint8_t>(0x80 | count);
+        for (int i = count - 1; i >= 0; --i) header[h++] = static_cast<std::uint8_t>(n >> (8 * i));
     }
-    out.insert(out.end(), content.begin(), content.end());
+    Bytes out(h + n);
+    std::copy(header, header + h, out.begin());
+    std::copy(content.begin(), content.end(), out.begin() + static_cast<std::ptrdiff_t>(h));
     return out;
 }
 
@@ -285,10 +289,8 @@ Bytes boolean(bool v) { return tlv(kBoolean, {static_cast<std::uint8_t>(v ? 0xff
 Bytes octetString(const Bytes &b) { return tlv(kOctetString, b); }
 
 Bytes bitString(const Bytes &b) {
-    Bytes content;
-    content.reserve(b.size() + 1);
-    content.push_back(0);
-    content.insert(content.end(), b.begin(), b.end());
+    Bytes content(b.size() + 1, 0); // no unused bits
+    std::copy(b.begin(), b.end(), content.begin() + 1);
     return tlv(kBitString, content);
 }
 
