@@ -118,10 +118,11 @@ bool signV1(const ZipArchive &a, const std::vector<const ZipEntry *> &entries,
                      manifestAttribute(digestName + "-Manifest",
                                        base64(crypto::hash(h, manifest.data(), manifest.size()))) +
                      manifestAttribute("X-Android-APK-Signed", "2, 3") + "\r\n";
-    for (const auto &s : sections)
-        sf += manifestAttribute("Name", s.first) +
-              manifestAttribute(digestName, base64(crypto::hash(h, s.second.data(), s.second.size()))) +
+    for (const auto &s : sections) {
+        const Bytes digest = crypto::hash(h, s.second.data(), s.second.size());
+        sf += manifestAttribute("Name", s.first) + manifestAttribute(digestName, base64(digest)) +
               "\r\n";
+    }
     // Android up to 1.6 fails on a signature file whose size is a multiple of 1024.
     if (sf.size() % 1024 == 0) sf += "\r\n";
 

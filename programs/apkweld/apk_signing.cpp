@@ -26,7 +26,8 @@ Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t 
                  {centralDirectory, centralDirectorySize},
                  {endRecord.data(), endRecord.size()}};
     std::uint32_t chunks = 0;
-    for (const auto &p : parts) chunks += static_cast<std::uint32_t>((p.size + kChunkSize - 1) / kChunkSize);
+    for (const auto &p : parts)
+        chunks += static_cast<std::uint32_t>((p.size + kChunkSize - 1) / kChunkSize);
     Bytes top{0x5a};
     putU32(top, chunks);
     crypto::Hasher chunk(hash);
@@ -67,7 +68,8 @@ std::string manifestAttribute(const std::string &name, const std::string &value)
     // The limit counts bytes, so a character of several bytes may be split
     // between lines; readers join the lines before decoding them.
     do {
-        const std::size_t n = std::min(line.size() - at, at == 0 ? std::size_t(70) : std::size_t(69));
+        const std::size_t room = at == 0 ? 70 : 69;
+        const std::size_t n = std::min(line.size() - at, room);
         if (at > 0) out += "\r\n ";
         out.append(line, at, n);
         at += n;

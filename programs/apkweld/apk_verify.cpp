@@ -5,6 +5,7 @@
 #include "x509.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -58,7 +59,8 @@ bool readSigningBlock(const ZipArchive &a, SigningBlock &out, std::string &error
     if (out.start % kPageSize != 0 || (size + 8) % kPageSize != 0)
         return fail(error, "The signing block is not laid out on whole pages");
     for (std::size_t i = a.entriesEnd(); i < out.start; ++i)
-        if (b[i] != 0) return fail(error, "Something lies between the entries and the signing block");
+        if (b[i] != 0)
+            return fail(error, "Something lies between the entries and the signing block");
     LeReader pairs(b.data() + out.start + 8, static_cast<std::size_t>(size) - 24);
     while (!pairs.atEnd()) {
         std::uint64_t length = 0;
@@ -132,7 +134,8 @@ bool verifyScheme(bool v3, const Bytes &value, ContentDigests &digests, Bytes &c
             return fail(error, "The " + scheme + " signature does not match its signed data");
         signatureAlgorithms.push_back(algorithm);
     }
-    if (signatureAlgorithms.empty()) return fail(error, "The " + scheme + " block has no signature");
+    if (signatureAlgorithms.empty())
+        return fail(error, "The " + scheme + " block has no signature");
 
     LeReader data(signedData), digestList(nullptr, 0), certs(nullptr, 0), attributes(nullptr, 0);
     std::uint32_t signedMin = 0, signedMax = 0;
@@ -285,12 +288,14 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
         if (listedInManifest(e.name) || e.name.back() == '/') continue;
         std::string upper = e.name;
         for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const std::string ext = upper.substr(upper.rfind('.') == std::string::npos ? upper.size() : upper.rfind('.'));
+        const std::size_t dot = upper.rfind('.');
+        const std::string ext = dot == std::string::npos ? std::string() : upper.substr(dot);
         const ZipEntry **slot = upper == "META-INF/MANIFEST.MF" ? &manifestEntry
                                 : ext == ".SF"                  ? &sfEntry
                                 : ext == ".RSA" || ext == ".EC" ? &blockEntry
                                                                 : nullptr;
-        if (!slot) return fail(error, "The APK holds a signature file apkweld does not write: " + e.name);
+        if (!slot)
+            return fail(error, "The APK holds a signature file apkweld does not write: " + e.name);
         if (*slot) return fail(error, "The APK holds two v1 signatures");
         *slot = &e;
     }
@@ -393,7 +398,8 @@ VerifyResult verifyApk(const Bytes &apk) {
         if (p.first == kV2BlockId && !v2) v2 = &p.second;
         else if (p.first == kV3BlockId && !v3) v3 = &p.second;
         else if (p.first == kPaddingBlockId &&
-                 std::all_of(p.second.begin(), p.second.end(), [](std::uint8_t c) { return c == 0; }))
+                 std::all_of(p.second.begin(), p.second.end(),
+                             [](std::uint8_t c) { return c == 0; }))
             continue;
         else {
             fail(error, "The signing block holds a block apkweld does not write");

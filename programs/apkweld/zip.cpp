@@ -94,7 +94,8 @@ bool endsWithNoCase(const std::string &s, const char *suffix) {
     const size_t n = std::char_traits<char>::length(suffix);
     if (s.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
     return true;
 }
 
