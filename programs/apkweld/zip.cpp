@@ -207,7 +207,7 @@ ZipResult ZipArchive::open(Bytes data, ZipArchive &out) {
         if (lho >= cdOffset || cdOffset - lho < kLocalHeaderSize || get32(d + lho) != kLocalHeader)
             return failure("Damaged archive: the local header of " + e.name +
                                " is not where the central directory says",
-                           lho);
+                           p + 42);
         const std::uint8_t *l = d + lho;
         const std::size_t localNameLen = get16(l + 26), localExtraLen = get16(l + 28);
         if (get16(l + 6) & 0x0041)
