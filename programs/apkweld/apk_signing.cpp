@@ -45,6 +45,24 @@ Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t 
     return crypto::hash(hash, top.data(), top.size());
 }
 
+// The digest of an entry's content, its CRC checked on the way.
+bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &digest,
+                 std::string &error) {
+    if (e.method == 0) {
+        const std::uint8_t *raw = a.rawData(e);
+        if (crc32Of(raw, static_cast<std::size_t>(e.size)) != e.crc) {
+            error = "The entry " + e.name + " is damaged: its content fails its CRC check";
+            return false;
+        }
+        digest = crypto::hash(h, raw, static_cast<std::size_t>(e.size));
+        return true;
+    }
+    Bytes content;
+    if (!a.read(e, content, error)) return false;
+    digest = crypto::hash(h, content.data(), content.size());
+    return true;
+}
+
 bool listedInManifest(const std::string &name) {
     if (name.empty() || name.back() == '/') return false;
     static const std::string meta = "META-INF/";

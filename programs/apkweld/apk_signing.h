@@ -5,6 +5,7 @@
 #pragma once
 
 #include "crypto.h"
+#include "zip.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,11 @@ bool algorithmHash(std::uint32_t algorithm, crypto::Hash &hash);
 Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t entriesSize,
                     const std::uint8_t *centralDirectory, std::size_t centralDirectorySize,
                     const Bytes &endRecord);
+
+// The digest of an entry's content, its CRC checked on the way (a stored
+// entry is digested where it lies).
+bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &digest,
+                 std::string &error);
 
 // Whether MANIFEST.MF lists an entry: everything but folders and the
 // signature files of META-INF itself (MANIFEST.MF, *.SF, *.RSA, *.DSA, *.EC, SIG-*).

@@ -358,9 +358,9 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
         auto it = listed.find(e.name);
         if (it == listed.end()) return fail(error, "MANIFEST.MF does not list " + e.name);
         const std::string *digest = it->second->find(digestName);
-        Bytes content;
-        if (!a.read(e, content, error)) return false;
-        if (!digest || *digest != b64(content.data(), content.size()))
+        Bytes actual;
+        if (!entryDigest(a, e, h, actual, error)) return false;
+        if (!digest || *digest != base64(actual))
             return fail(error, "The entry " + e.name + " does not match its digest in MANIFEST.MF");
         ++covered;
     }
@@ -385,7 +385,7 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
 VerifyResult verifyApk(const Bytes &apk) {
     VerifyResult result;
     ZipArchive a;
-    const ZipResult opened = ZipArchive::open(apk, a);
+    const ZipResult opened = ZipArchive::view(apk, a);
     if (!opened) {
         result.message = opened.message;
         return result;

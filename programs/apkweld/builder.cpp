@@ -156,7 +156,7 @@ int minSdkOf(const fs::path &tree) {
 // What the aligned archive holds, for the verbose console.
 std::string layoutSummary(const Bytes &apk) {
     ZipArchive a;
-    if (!ZipArchive::open(apk, a)) return {};
+    if (!ZipArchive::view(apk, a)) return {};
     size_t stored = 0, deflated = 0;
     for (const auto &e : a.entries()) ++(e.method == 0 ? stored : deflated);
     return std::to_string(a.entries().size()) + " entries: " + std::to_string(stored) +

@@ -104,7 +104,22 @@ bool endsWithNoCase(const std::string &s, const char *suffix) {
 //--- reading -----------------------------------------------------------------
 
 ZipResult ZipArchive::open(Bytes data, ZipArchive &out) {
-    out = ZipArchive();
+    ZipArchive a;
+    a.own_ = std::move(data);
+    const ZipResult r = a.parse(a.own_);
+    out = r ? std::move(a) : ZipArchive();
+    return r;
+}
+
+ZipResult ZipArchive::view(const Bytes &data, ZipArchive &out) {
+    ZipArchive a;
+    a.view_ = &data;
+    const ZipResult r = a.parse(data);
+    out = r ? std::move(a) : ZipArchive();
+    return r;
+}
+
+ZipResult ZipArchive::parse(const Bytes &data) {
     const std::size_t size = data.size();
     const std::uint8_t *d = data.data();
     if (size < kEndRecordSize)
@@ -261,11 +276,10 @@ ZipResult ZipArchive::open(Bytes data, ZipArchive &out) {
                                " and " + entries[extents[i].entry].name + " overlap",
                            extents[i].begin);
 
-    out.entriesEnd_ = extents.empty() ? 0 : extents.back().end;
-    out.centralDirectory_ = cdOffset;
-    out.endRecord_ = end;
-    out.entries_ = std::move(entries);
-    out.data_ = std::move(data);
+    entriesEnd_ = extents.empty() ? 0 : extents.back().end;
+    centralDirectory_ = cdOffset;
+    endRecord_ = end;
+    entries_ = std::move(entries);
     return {true, {}, 0};
 }
 
@@ -310,7 +324,6 @@ void ZipWriter::put(const std::string &name, std::uint16_t method, std::uint32_t
         padding = static_cast<std::size_t>((alignment - bare % alignment) % alignment);
     }
     const std::size_t extraLen = aligned ? kAlignmentExtraSize + padding : 0;
-    out_.reserve(out_.size() + kLocalHeaderSize + name.size() + extraLen + compressedSize);
     put32(out_, kLocalHeader);
     put16(out_, method == 8 ? 20 : 10);
     put16(out_, kUtf8Flag);
@@ -421,9 +434,10 @@ bool copyEntry(ZipWriter &to, const ZipArchive &from, const ZipEntry &e, std::st
 
 ZipResult alignApk(const Bytes &apk, Bytes &aligned) {
     ZipArchive in;
-    ZipResult r = ZipArchive::open(apk, in);
+    ZipResult r = ZipArchive::view(apk, in);
     if (!r) return r;
     ZipWriter w;
+    w.reserve(apk.size() + apk.size() / 8);
     std::string error;
     for (const auto &e : in.entries())
         if (!copyEntry(w, in, e, error)) return failure(error, e.localHeaderOffset);
