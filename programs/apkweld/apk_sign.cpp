@@ -83,14 +83,13 @@ bool signV1(const ZipArchive &a, const std::vector<const ZipEntry *> &entries,
             const SigningIdentity &id, const SignOptions &o, V1Files &out, std::string &error) {
     const crypto::Hash h = v1Hash(o);
     const std::string digestName = std::string(v1DigestName(h)) + "-Digest";
+    std::vector<Bytes> digests;
+    if (!entryDigests(a, entries, h, digests, error)) return false;
     std::vector<std::pair<std::string, std::string>> sections; // name, section text
-    for (const ZipEntry *e : entries) {
-        Bytes digest;
-        if (!entryDigest(a, *e, h, digest, error)) return false;
-        sections.emplace_back(e->name, manifestAttribute("Name", e->name) +
-                                           manifestAttribute(digestName, base64(digest)) +
-                                           "\r\n");
-    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        sections.emplace_back(entries[i]->name,
+                              manifestAttribute("Name", entries[i]->name) +
+                                  manifestAttribute(digestName, base64(digests[i])) + "\r\n");
     std::sort(sections.begin(), sections.end());
     std::string manifest = manifestAttribute("Manifest-Version", "1.0") + "\r\n";
     for (const auto &s : sections) manifest += s.second;
@@ -254,11 +253,19 @@ bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOpti
     algorithmHash(algorithm, h);
     const Bytes digest = contentDigest(h, zip.data(), zip.size(), centralDirectory.data(),
                                        centralDirectory.size(), endRecord);
-    Bytes v2, v3;
-    if (!schemeBlock(false, id, algorithm, digest, v2, error) ||
-        !schemeBlock(true, id, algorithm, digest, v3, error))
-        return false;
-    const Bytes block = signingBlock({{kV2BlockId, v2}, {kV3BlockId, v3}});
+    // v2 and v3 sign at once: their signatures are most of what is left.
+    Bytes schemes[2];
+    std::string errors[2];
+    bool made[2] = {false, false};
+    forEachInParallel(2, [&](std::size_t v3) {
+        made[v3] = schemeBlock(v3 == 1, id, algorithm, digest, schemes[v3], errors[v3]);
+    });
+    for (int i = 0; i < 2; ++i)
+        if (!made[i]) {
+            error = errors[i];
+            return false;
+        }
+    const Bytes block = signingBlock({{kV2BlockId, schemes[0]}, {kV3BlockId, schemes[1]}});
     if (blockStart + block.size() + centralDirectory.size() > 0xFFFFFFFFu) {
         error = "The signed APK would be larger than 4 GB";
         return false;

@@ -352,19 +352,21 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
         if (!name || !listed.emplace(*name, &s).second)
             return fail(error, "MANIFEST.MF has a section without a name, or one name twice");
     }
-    std::size_t covered = 0;
+    std::vector<const ZipEntry *> covered;
     for (const auto &e : a.entries()) {
         if (!listedInManifest(e.name)) continue;
-        auto it = listed.find(e.name);
-        if (it == listed.end()) return fail(error, "MANIFEST.MF does not list " + e.name);
-        const std::string *digest = it->second->find(digestName);
-        Bytes actual;
-        if (!entryDigest(a, e, h, actual, error)) return false;
-        if (!digest || *digest != base64(actual))
-            return fail(error, "The entry " + e.name + " does not match its digest in MANIFEST.MF");
-        ++covered;
+        if (!listed.count(e.name)) return fail(error, "MANIFEST.MF does not list " + e.name);
+        covered.push_back(&e);
     }
-    if (covered != listed.size())
+    std::vector<Bytes> actual;
+    if (!entryDigests(a, covered, h, actual, error)) return false;
+    for (std::size_t i = 0; i < covered.size(); ++i) {
+        const std::string *digest = listed[covered[i]->name]->find(digestName);
+        if (!digest || *digest != base64(actual[i]))
+            return fail(error, "The entry " + covered[i]->name +
+                                   " does not match its digest in MANIFEST.MF");
+    }
+    if (covered.size() != listed.size())
         return fail(error, "MANIFEST.MF lists an entry that is not in the APK");
     if (sfSections.size() != manifestSections.size())
         return fail(error, "CERT.SF does not list every section of MANIFEST.MF");

@@ -153,7 +153,7 @@ int minSdkOf(const fs::path &tree) {
     return value;
 }
 
-// What the aligned archive holds, for the verbose console.
+// What the signed archive holds, for the verbose console.
 std::string layoutSummary(const Bytes &apk) {
     ZipArchive a;
     if (!ZipArchive::view(apk, a)) return {};
@@ -217,23 +217,23 @@ int Build::run() {
               "apktool could not rebuild the APK:", r, error))
         return fail(error);
 
-    // From here on the APK stays in memory: aligned, signed and verified
-    // before anything is written beside the output.
-    step("aligning the APK");
-    Bytes rebuilt, aligned;
+    // From here on the APK stays in memory: aligned and signed in one pass
+    // over it, and verified, before anything is written beside the output.
+    step("reading the rebuilt APK");
+    Bytes rebuilt;
     if (!readFile(unsignedApk, rebuilt))
         return fail("The rebuilt APK cannot be read: " + displayPath(unsignedApk));
-    const ZipResult laid = alignApk(rebuilt, aligned);
-    if (!laid) return fail("The rebuilt APK cannot be aligned: " + laid.message);
-    if (o_.verbose) say(layoutSummary(aligned));
+    ZipArchive archive;
+    const ZipResult opened = ZipArchive::view(rebuilt, archive);
+    if (!opened) return fail("The rebuilt APK cannot be read: " + opened.message);
 
     SigningIdentity id;
     if (!signingIdentity(id, error)) return fail(error);
     SignOptions options;
     options.minSdk = minSdkOf(tree);
-    if (o_.verbose) say(signingSummary(id, options) + "\n");
     Bytes signedApk;
-    if (!signApk(aligned, id, options, signedApk, error)) return fail(error);
+    if (!signApk(rebuilt, id, options, signedApk, error)) return fail(error);
+    if (o_.verbose) say(layoutSummary(signedApk) + signingSummary(id, options) + "\n");
 
     step("verifying the signature");
     const VerifyResult verified = verifyApk(signedApk);

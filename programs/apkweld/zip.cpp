@@ -1,5 +1,7 @@
 #include "zip.h"
 
+#include "paths.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -345,6 +347,8 @@ void ZipWriter::put(const std::string &name, std::uint16_t method, std::uint32_t
     out_.insert(out_.end(), data, data + compressedSize);
     records_.push_back({name, method, crc, compressedSize, size, offset});
 }
+
+void ZipWriter::reserve(std::size_t bytes) { reserveLarge(out_, bytes); }
 
 void ZipWriter::addRaw(const ZipArchive &from, const ZipEntry &e) {
     put(e.name, e.method, e.crc, e.size, from.rawData(e), e.compressedSize);

@@ -84,7 +84,7 @@ class ZipWriter {
     void add(const std::string &name, const Bytes &content, bool compress);
     // Room for an archive of about this size, so that a large one is not
     // copied again and again as it grows.
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    void reserve(std::size_t bytes);
     // The whole archive; empty when it cannot be written without ZIP64
     // (error() says why).
     Bytes finish();
