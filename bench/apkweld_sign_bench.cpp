@@ -54,34 +54,43 @@ Bytes generated(const Bytes &base) {
         while (s.size() < n) s += words[random() % 10];
         return Bytes(s.begin(), s.end());
     };
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 32; ++i)
         w.add("assets/Game/data/picture" + std::to_string(i) + ".png", noise(400 * 1024), false);
     for (int i = 0; i < 8; ++i)
         w.add("assets/Game/sound/track" + std::to_string(i) + ".ogg", noise(500 * 1024), false);
     w.add("lib/armeabi-v7a/libgame.so", noise(1536 * 1024), false);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 60; ++i)
         w.add("assets/Game/source/part" + std::to_string(i) + ".bas", text(150 * 1024), true);
     return w.finish();
 }
 
 struct Timing {
     double native = 0, tools = 0;
+    double read = 0, sign = 0, verify = 0, write = 0; // the native part's pieces
 };
 
 Timing measure(const fs::path &dir, const fs::path &unsignedApk, const fs::path &key,
                const fs::path &cert, int rounds) {
     Timing t;
     for (int i = 0; i < rounds; ++i) {
+        // What a build does: read, align and sign in one pass, verify, write.
         auto t0 = Clock::now();
-        Bytes in, aligned, signedApk;
+        Bytes in, signedApk;
         SigningIdentity id;
         readFile(unsignedApk, in);
-        const bool ok = alignApk(in, aligned) && readDefaultKey(cert, key, id);
+        const bool ok = bool(readDefaultKey(cert, key, id));
+        auto t1 = Clock::now();
         std::string error;
-        const bool signedOk = ok && signApk(aligned, id, SignOptions{14}, signedApk, error);
+        const bool signedOk = ok && signApk(in, id, SignOptions{14}, signedApk, error);
+        auto t2 = Clock::now();
         const bool verified = signedOk && verifyApk(signedApk).ok;
+        auto t3 = Clock::now();
         writeFile(dir / "native.apk", signedApk);
         t.native += since(t0);
+        t.read += std::chrono::duration<double>(t1 - t0).count();
+        t.sign += std::chrono::duration<double>(t2 - t1).count();
+        t.verify += std::chrono::duration<double>(t3 - t2).count();
+        t.write += since(t3);
         if (!verified) std::printf("  (native signing failed: %s)\n", error.c_str());
 
         t0 = Clock::now();
@@ -92,14 +101,15 @@ Timing measure(const fs::path &dir, const fs::path &unsignedApk, const fs::path 
             run("apksigner verify " + q(dir / "tools.apk"));
         t.tools += since(t0);
     }
-    t.native /= rounds;
-    t.tools /= rounds;
+    for (double *v : {&t.native, &t.tools, &t.read, &t.sign, &t.verify, &t.write}) *v /= rounds;
     return t;
 }
 
 void print(const char *what, std::uintmax_t size, const Timing &t) {
-    std::printf("%s (%.1f MB):\n", what, static_cast<double>(size) / 1e6);
+    std::printf("%s (%.0f KB):\n", what, static_cast<double>(size) / 1024);
     std::printf("  native align + sign + verify:          %8.1f ms\n", t.native * 1000);
+    std::printf("    (read %.1f, align + sign %.1f, verify %.1f, write %.1f)\n", t.read * 1000,
+                t.sign * 1000, t.verify * 1000, t.write * 1000);
     std::printf("  zipalign + apksigner sign + verify:     %8.1f ms\n", t.tools * 1000);
     std::printf("  speed-up:                               %8.1fx (goal >= 20)\n",
                 t.tools / t.native);

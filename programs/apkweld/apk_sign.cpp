@@ -52,24 +52,6 @@ bool checkIdentity(const SigningIdentity &id, const SignOptions &o, std::string 
     return true;
 }
 
-// The digest of an entry's content, its CRC checked on the way.
-bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &digest,
-                 std::string &error) {
-    if (e.method == 0) {
-        const std::uint8_t *raw = a.rawData(e);
-        if (crc32Of(raw, static_cast<std::size_t>(e.size)) != e.crc) {
-            error = "The entry " + e.name + " is damaged: its content fails its CRC check";
-            return false;
-        }
-        digest = crypto::hash(h, raw, static_cast<std::size_t>(e.size));
-        return true;
-    }
-    Bytes content;
-    if (!a.read(e, content, error)) return false;
-    digest = crypto::hash(h, content.data(), content.size());
-    return true;
-}
-
 Bytes textBytes(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
 // The detached PKCS#7 SignedData of the .SF, as apksigner writes it: no
@@ -101,14 +83,13 @@ bool signV1(const ZipArchive &a, const std::vector<const ZipEntry *> &entries,
             const SigningIdentity &id, const SignOptions &o, V1Files &out, std::string &error) {
     const crypto::Hash h = v1Hash(o);
     const std::string digestName = std::string(v1DigestName(h)) + "-Digest";
+    std::vector<Bytes> digests;
+    if (!entryDigests(a, entries, h, digests, error)) return false;
     std::vector<std::pair<std::string, std::string>> sections; // name, section text
-    for (const ZipEntry *e : entries) {
-        Bytes digest;
-        if (!entryDigest(a, *e, h, digest, error)) return false;
-        sections.emplace_back(e->name, manifestAttribute("Name", e->name) +
-                                           manifestAttribute(digestName, base64(digest)) +
-                                           "\r\n");
-    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        sections.emplace_back(entries[i]->name,
+                              manifestAttribute("Name", entries[i]->name) +
+                                  manifestAttribute(digestName, base64(digests[i])) + "\r\n");
     std::sort(sections.begin(), sections.end());
     std::string manifest = manifestAttribute("Manifest-Version", "1.0") + "\r\n";
     for (const auto &s : sections) manifest += s.second;
@@ -118,10 +99,11 @@ bool signV1(const ZipArchive &a, const std::vector<const ZipEntry *> &entries,
                      manifestAttribute(digestName + "-Manifest",
                                        base64(crypto::hash(h, manifest.data(), manifest.size()))) +
                      manifestAttribute("X-Android-APK-Signed", "2, 3") + "\r\n";
-    for (const auto &s : sections)
-        sf += manifestAttribute("Name", s.first) +
-              manifestAttribute(digestName, base64(crypto::hash(h, s.second.data(), s.second.size()))) +
+    for (const auto &s : sections) {
+        const Bytes digest = crypto::hash(h, s.second.data(), s.second.size());
+        sf += manifestAttribute("Name", s.first) + manifestAttribute(digestName, base64(digest)) +
               "\r\n";
+    }
     // Android up to 1.6 fails on a signature file whose size is a multiple of 1024.
     if (sf.size() % 1024 == 0) sf += "\r\n";
 
@@ -224,7 +206,7 @@ bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOpti
              Bytes &signedApk, std::string &error) {
     if (!checkIdentity(id, o, error)) return false;
     ZipArchive in;
-    ZipResult opened = ZipArchive::open(unsignedApk, in);
+    ZipResult opened = ZipArchive::view(unsignedApk, in);
     if (!opened) {
         error = "The APK cannot be read: " + opened.message;
         return false;
@@ -234,6 +216,7 @@ bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOpti
     // MANIFEST.MF and copied aligned.
     std::vector<const ZipEntry *> kept;
     ZipWriter w;
+    w.reserve(unsignedApk.size() + unsignedApk.size() / 8 + 65536);
     for (const auto &e : in.entries()) {
         if (!listedInManifest(e.name)) continue;
         kept.push_back(&e);
@@ -247,44 +230,51 @@ bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOpti
     w.add("META-INF/MANIFEST.MF", v1.manifest, true);
     Bytes zip = w.finish();
     ZipArchive laid;
-    opened = zip.empty() ? ZipResult{false, w.error(), 0} : ZipArchive::open(std::move(zip), laid);
+    opened = zip.empty() ? ZipResult{false, w.error(), 0} : ZipArchive::view(zip, laid);
     if (!opened) {
         error = "The signed APK cannot be laid out: " + opened.message;
         return false;
     }
 
     // The signing block starts on a page of its own (apksigner pads so for
-    // the file-system verity of newer platforms).
-    const Bytes &z = laid.bytes();
+    // the file-system verity of newer platforms). The archive's buffer
+    // becomes the signed APK: the directory moves behind the block.
     const std::size_t cd = laid.centralDirectoryOffset(), end = laid.endRecordOffset();
     const std::size_t blockStart = (cd + kPageSize - 1) / kPageSize * kPageSize;
-    Bytes entries(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(cd));
-    entries.resize(blockStart, 0);
-    Bytes endRecord(z.begin() + static_cast<std::ptrdiff_t>(end), z.end());
+    const Bytes centralDirectory(zip.begin() + static_cast<std::ptrdiff_t>(cd),
+                                 zip.begin() + static_cast<std::ptrdiff_t>(end));
+    Bytes endRecord(zip.begin() + static_cast<std::ptrdiff_t>(end), zip.end());
     setCentralDirectoryOffset(endRecord, blockStart);
+    zip.resize(cd);
+    zip.resize(blockStart, 0);
 
     const std::uint32_t algorithm = blockAlgorithm(id.key);
     crypto::Hash h = crypto::Hash::Sha256;
     algorithmHash(algorithm, h);
-    const Bytes digest =
-        contentDigest(h, entries.data(), entries.size(), z.data() + cd, end - cd, endRecord);
-    Bytes v2, v3;
-    if (!schemeBlock(false, id, algorithm, digest, v2, error) ||
-        !schemeBlock(true, id, algorithm, digest, v3, error))
-        return false;
-    const Bytes block = signingBlock({{kV2BlockId, v2}, {kV3BlockId, v3}});
-    if (blockStart + block.size() + (z.size() - cd) > 0xFFFFFFFFu) {
+    const Bytes digest = contentDigest(h, zip.data(), zip.size(), centralDirectory.data(),
+                                       centralDirectory.size(), endRecord);
+    // v2 and v3 sign at once: their signatures are most of what is left.
+    Bytes schemes[2];
+    std::string errors[2];
+    bool made[2] = {false, false};
+    forEachInParallel(2, [&](std::size_t v3) {
+        made[v3] = schemeBlock(v3 == 1, id, algorithm, digest, schemes[v3], errors[v3]);
+    });
+    for (int i = 0; i < 2; ++i)
+        if (!made[i]) {
+            error = errors[i];
+            return false;
+        }
+    const Bytes block = signingBlock({{kV2BlockId, schemes[0]}, {kV3BlockId, schemes[1]}});
+    if (blockStart + block.size() + centralDirectory.size() > 0xFFFFFFFFu) {
         error = "The signed APK would be larger than 4 GB";
         return false;
     }
     setCentralDirectoryOffset(endRecord, blockStart + block.size());
-
-    signedApk = std::move(entries);
-    signedApk.reserve(signedApk.size() + block.size() + z.size() - cd);
-    signedApk.insert(signedApk.end(), block.begin(), block.end());
-    signedApk.insert(signedApk.end(), z.begin() + static_cast<std::ptrdiff_t>(cd),
-                     z.begin() + static_cast<std::ptrdiff_t>(end));
-    signedApk.insert(signedApk.end(), endRecord.begin(), endRecord.end());
+    zip.insert(zip.end(), block.begin(), block.end());
+    zip.insert(zip.end(), centralDirectory.begin(), centralDirectory.end());
+    zip.insert(zip.end(), endRecord.begin(), endRecord.end());
+    signedApk = std::move(zip);
     return true;
 }
 

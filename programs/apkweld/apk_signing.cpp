@@ -1,7 +1,9 @@
 #include "apk_signing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <thread>
 
 namespace apkweld {
 namespace apksig {
@@ -25,23 +27,73 @@ Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t 
     } parts[] = {{entries, entriesSize},
                  {centralDirectory, centralDirectorySize},
                  {endRecord.data(), endRecord.size()}};
-    std::uint32_t chunks = 0;
-    for (const auto &p : parts) chunks += static_cast<std::uint32_t>((p.size + kChunkSize - 1) / kChunkSize);
+    struct Chunk {
+        const std::uint8_t *data;
+        std::size_t size;
+    };
+    std::vector<Chunk> chunks;
+    for (const auto &p : parts)
+        for (std::size_t at = 0; at < p.size; at += kChunkSize)
+            chunks.push_back({p.data + at, std::min(kChunkSize, p.size - at)});
+    std::vector<Bytes> digests(chunks.size());
+    forEachInParallel(chunks.size(), [&](std::size_t i) {
+        crypto::Hasher h(hash);
+        Bytes head{0xa5};
+        putU32(head, static_cast<std::uint32_t>(chunks[i].size));
+        h.update(head.data(), head.size());
+        h.update(chunks[i].data, chunks[i].size);
+        digests[i] = h.finish();
+    });
     Bytes top{0x5a};
-    putU32(top, chunks);
-    crypto::Hasher chunk(hash);
-    for (const auto &p : parts) {
-        for (std::size_t at = 0; at < p.size; at += kChunkSize) {
-            const std::size_t n = std::min(kChunkSize, p.size - at);
-            Bytes head{0xa5};
-            putU32(head, static_cast<std::uint32_t>(n));
-            chunk.update(head.data(), head.size());
-            chunk.update(p.data + at, n);
-            const Bytes d = chunk.finish();
-            top.insert(top.end(), d.begin(), d.end());
-        }
-    }
+    putU32(top, static_cast<std::uint32_t>(chunks.size()));
+    for (const Bytes &d : digests) top.insert(top.end(), d.begin(), d.end());
     return crypto::hash(hash, top.data(), top.size());
+}
+
+// The digest of an entry's content, its CRC checked on the way.
+bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &digest,
+                 std::string &error) {
+    if (e.method == 0) {
+        const std::uint8_t *raw = a.rawData(e);
+        if (crc32Of(raw, static_cast<std::size_t>(e.size)) != e.crc) {
+            error = "The entry " + e.name + " is damaged: its content fails its CRC check";
+            return false;
+        }
+        digest = crypto::hash(h, raw, static_cast<std::size_t>(e.size));
+        return true;
+    }
+    Bytes content;
+    if (!a.read(e, content, error)) return false;
+    digest = crypto::hash(h, content.data(), content.size());
+    return true;
+}
+
+bool entryDigests(const ZipArchive &a, const std::vector<const ZipEntry *> &entries,
+                  crypto::Hash h, std::vector<Bytes> &digests, std::string &error) {
+    digests.assign(entries.size(), Bytes());
+    std::vector<std::string> errors(entries.size());
+    forEachInParallel(entries.size(), [&](std::size_t i) {
+        entryDigest(a, *entries[i], h, digests[i], errors[i]);
+    });
+    for (const std::string &e : errors)
+        if (!e.empty()) {
+            error = e;
+            return false;
+        }
+    return true;
+}
+
+void forEachInParallel(std::size_t count, const std::function<void(std::size_t)> &work) {
+    const std::size_t threads =
+        std::min<std::size_t>({count, 4, std::max(1u, std::thread::hardware_concurrency())});
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next++) < count;) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (auto &t : helpers) t.join();
 }
 
 bool listedInManifest(const std::string &name) {
@@ -67,7 +119,8 @@ std::string manifestAttribute(const std::string &name, const std::string &value)
     // The limit counts bytes, so a character of several bytes may be split
     // between lines; readers join the lines before decoding them.
     do {
-        const std::size_t n = std::min(line.size() - at, at == 0 ? std::size_t(70) : std::size_t(69));
+        const std::size_t room = at == 0 ? 70 : 69;
+        const std::size_t n = std::min(line.size() - at, room);
         if (at > 0) out += "\r\n ";
         out.append(line, at, n);
         at += n;

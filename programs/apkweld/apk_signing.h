@@ -5,9 +5,11 @@
 #pragma once
 
 #include "crypto.h"
+#include "zip.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,19 @@ bool algorithmHash(std::uint32_t algorithm, crypto::Hash &hash);
 Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t entriesSize,
                     const std::uint8_t *centralDirectory, std::size_t centralDirectorySize,
                     const Bytes &endRecord);
+
+// The digest of an entry's content, its CRC checked on the way (a stored
+// entry is digested where it lies).
+bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &digest,
+                 std::string &error);
+// The digests of several entries, spread over the processor's cores (as
+// apksigner spreads them): inflating and digesting is most of the work.
+// On failure `error` is that of the first entry that failed.
+bool entryDigests(const ZipArchive &a, const std::vector<const ZipEntry *> &entries,
+                  crypto::Hash h, std::vector<Bytes> &digests, std::string &error);
+
+// Runs work(0) ... work(count - 1) on up to four threads and waits for all.
+void forEachInParallel(std::size_t count, const std::function<void(std::size_t)> &work);
 
 // Whether MANIFEST.MF lists an entry: everything but folders and the
 // signature files of META-INF itself (MANIFEST.MF, *.SF, *.RSA, *.DSA, *.EC, SIG-*).

@@ -5,6 +5,7 @@
 #include "x509.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -58,7 +59,8 @@ bool readSigningBlock(const ZipArchive &a, SigningBlock &out, std::string &error
     if (out.start % kPageSize != 0 || (size + 8) % kPageSize != 0)
         return fail(error, "The signing block is not laid out on whole pages");
     for (std::size_t i = a.entriesEnd(); i < out.start; ++i)
-        if (b[i] != 0) return fail(error, "Something lies between the entries and the signing block");
+        if (b[i] != 0)
+            return fail(error, "Something lies between the entries and the signing block");
     LeReader pairs(b.data() + out.start + 8, static_cast<std::size_t>(size) - 24);
     while (!pairs.atEnd()) {
         std::uint64_t length = 0;
@@ -132,7 +134,8 @@ bool verifyScheme(bool v3, const Bytes &value, ContentDigests &digests, Bytes &c
             return fail(error, "The " + scheme + " signature does not match its signed data");
         signatureAlgorithms.push_back(algorithm);
     }
-    if (signatureAlgorithms.empty()) return fail(error, "The " + scheme + " block has no signature");
+    if (signatureAlgorithms.empty())
+        return fail(error, "The " + scheme + " block has no signature");
 
     LeReader data(signedData), digestList(nullptr, 0), certs(nullptr, 0), attributes(nullptr, 0);
     std::uint32_t signedMin = 0, signedMax = 0;
@@ -285,12 +288,14 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
         if (listedInManifest(e.name) || e.name.back() == '/') continue;
         std::string upper = e.name;
         for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const std::string ext = upper.substr(upper.rfind('.') == std::string::npos ? upper.size() : upper.rfind('.'));
+        const std::size_t dot = upper.rfind('.');
+        const std::string ext = dot == std::string::npos ? std::string() : upper.substr(dot);
         const ZipEntry **slot = upper == "META-INF/MANIFEST.MF" ? &manifestEntry
                                 : ext == ".SF"                  ? &sfEntry
                                 : ext == ".RSA" || ext == ".EC" ? &blockEntry
                                                                 : nullptr;
-        if (!slot) return fail(error, "The APK holds a signature file apkweld does not write: " + e.name);
+        if (!slot)
+            return fail(error, "The APK holds a signature file apkweld does not write: " + e.name);
         if (*slot) return fail(error, "The APK holds two v1 signatures");
         *slot = &e;
     }
@@ -347,19 +352,21 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
         if (!name || !listed.emplace(*name, &s).second)
             return fail(error, "MANIFEST.MF has a section without a name, or one name twice");
     }
-    std::size_t covered = 0;
+    std::vector<const ZipEntry *> covered;
     for (const auto &e : a.entries()) {
         if (!listedInManifest(e.name)) continue;
-        auto it = listed.find(e.name);
-        if (it == listed.end()) return fail(error, "MANIFEST.MF does not list " + e.name);
-        const std::string *digest = it->second->find(digestName);
-        Bytes content;
-        if (!a.read(e, content, error)) return false;
-        if (!digest || *digest != b64(content.data(), content.size()))
-            return fail(error, "The entry " + e.name + " does not match its digest in MANIFEST.MF");
-        ++covered;
+        if (!listed.count(e.name)) return fail(error, "MANIFEST.MF does not list " + e.name);
+        covered.push_back(&e);
     }
-    if (covered != listed.size())
+    std::vector<Bytes> actual;
+    if (!entryDigests(a, covered, h, actual, error)) return false;
+    for (std::size_t i = 0; i < covered.size(); ++i) {
+        const std::string *digest = listed[covered[i]->name]->find(digestName);
+        if (!digest || *digest != base64(actual[i]))
+            return fail(error, "The entry " + covered[i]->name +
+                                   " does not match its digest in MANIFEST.MF");
+    }
+    if (covered.size() != listed.size())
         return fail(error, "MANIFEST.MF lists an entry that is not in the APK");
     if (sfSections.size() != manifestSections.size())
         return fail(error, "CERT.SF does not list every section of MANIFEST.MF");
@@ -380,7 +387,7 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
 VerifyResult verifyApk(const Bytes &apk) {
     VerifyResult result;
     ZipArchive a;
-    const ZipResult opened = ZipArchive::open(apk, a);
+    const ZipResult opened = ZipArchive::view(apk, a);
     if (!opened) {
         result.message = opened.message;
         return result;
@@ -393,7 +400,8 @@ VerifyResult verifyApk(const Bytes &apk) {
         if (p.first == kV2BlockId && !v2) v2 = &p.second;
         else if (p.first == kV3BlockId && !v3) v3 = &p.second;
         else if (p.first == kPaddingBlockId &&
-                 std::all_of(p.second.begin(), p.second.end(), [](std::uint8_t c) { return c == 0; }))
+                 std::all_of(p.second.begin(), p.second.end(),
+                             [](std::uint8_t c) { return c == 0; }))
             continue;
         else {
             fail(error, "The signing block holds a block apkweld does not write");

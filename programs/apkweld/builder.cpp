@@ -161,10 +161,10 @@ int minSdkOf(const fs::path &tree) {
     return value;
 }
 
-// What the aligned archive holds, for the verbose console.
+// What the signed archive holds, for the verbose console.
 std::string layoutSummary(const Bytes &apk) {
     ZipArchive a;
-    if (!ZipArchive::open(apk, a)) return {};
+    if (!ZipArchive::view(apk, a)) return {};
     size_t stored = 0, deflated = 0;
     for (const auto &e : a.entries()) ++(e.method == 0 ? stored : deflated);
     return std::to_string(a.entries().size()) + " entries: " + std::to_string(stored) +
@@ -275,21 +275,19 @@ int Build::run() {
     }
     if (apktool && !apktoolRoute(script, base, rebuilt, minSdk, error)) return fail(error);
 
-    // From here on the APK stays in memory: aligned, signed and verified
-    // before anything is written beside the output.
-    step("aligning the APK");
-    Bytes aligned;
-    const ZipResult laid = alignApk(rebuilt, aligned);
-    if (!laid) return fail("The rebuilt APK cannot be aligned: " + laid.message);
-    if (o_.verbose) say(layoutSummary(aligned));
+    // From here on the APK stays in memory: aligned and signed in one pass
+    // over it, and verified, before anything is written beside the output.
+    ZipArchive archive;
+    const ZipResult opened = ZipArchive::view(rebuilt, archive);
+    if (!opened) return fail("The rebuilt APK cannot be read: " + opened.message);
 
     SigningIdentity id;
     if (!signingIdentity(id, error)) return fail(error);
     SignOptions options;
     options.minSdk = minSdk;
-    if (o_.verbose) say(signingSummary(id, options) + "\n");
     Bytes signedApk;
-    if (!signApk(aligned, id, options, signedApk, error)) return fail(error);
+    if (!signApk(rebuilt, id, options, signedApk, error)) return fail(error);
+    if (o_.verbose) say(layoutSummary(signedApk) + signingSummary(id, options) + "\n");
 
     step("verifying the signature");
     const VerifyResult verified = verifyApk(signedApk);

@@ -8,6 +8,10 @@
 #include <sstream>
 #include <system_error>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace apkweld {
 
 namespace {
@@ -79,11 +83,30 @@ bool readFile(const fs::path &p, std::string &out) {
     return !in.bad();
 }
 
+void reserveLarge(std::vector<std::uint8_t> &buffer, std::size_t size) {
+    const bool fresh = buffer.capacity() < size;
+    buffer.reserve(size);
+#ifdef __linux__
+    // Only memory nothing has touched yet: the advice changes how it is
+    // first mapped, never what it holds.
+    constexpr std::uintptr_t kPage = 4096;
+    if (!fresh || size < (std::size_t(4) << 20)) return;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + buffer.size() + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + buffer.capacity()) & ~(kPage - 1);
+    if (last > first) madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)fresh;
+#endif
+}
+
 bool readFile(const fs::path &p, std::vector<std::uint8_t> &out) {
     std::ifstream in(p, std::ios::binary | std::ios::ate);
     if (!in) return false;
     const std::streamoff size = in.tellg();
     if (size < 0) return false;
+    out.clear();
+    reserveLarge(out, static_cast<size_t>(size));
     out.resize(static_cast<size_t>(size));
     in.seekg(0);
     in.read(reinterpret_cast<char *>(out.data()), size);

@@ -23,6 +23,10 @@ std::string displayPath(const fs::path &p);
 
 bool readFile(const fs::path &p, std::string &out);
 bool readFile(const fs::path &p, std::vector<std::uint8_t> &out);
+// Reserves room for a large buffer (a whole APK). On Linux the room is asked
+// for in large pages: first touching 20 MB in 4 KB pages costs more than all
+// the signing done in it, on a virtual machine most of all.
+void reserveLarge(std::vector<std::uint8_t> &buffer, std::size_t size);
 bool writeFile(const fs::path &p, const std::string &data);
 bool writeFile(const fs::path &p, const std::vector<std::uint8_t> &data);
 // The error text for a writeFile of p that failed just before: a full disk

@@ -1,5 +1,7 @@
 #include "zip.h"
 
+#include "paths.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -94,7 +96,8 @@ bool endsWithNoCase(const std::string &s, const char *suffix) {
     const size_t n = std::char_traits<char>::length(suffix);
     if (s.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
     return true;
 }
 
@@ -103,7 +106,22 @@ bool endsWithNoCase(const std::string &s, const char *suffix) {
 //--- reading -----------------------------------------------------------------
 
 ZipResult ZipArchive::open(Bytes data, ZipArchive &out) {
-    out = ZipArchive();
+    ZipArchive a;
+    a.own_ = std::move(data);
+    const ZipResult r = a.parse(a.own_);
+    out = r ? std::move(a) : ZipArchive();
+    return r;
+}
+
+ZipResult ZipArchive::view(const Bytes &data, ZipArchive &out) {
+    ZipArchive a;
+    a.view_ = &data;
+    const ZipResult r = a.parse(data);
+    out = r ? std::move(a) : ZipArchive();
+    return r;
+}
+
+ZipResult ZipArchive::parse(const Bytes &data) {
     const std::size_t size = data.size();
     const std::uint8_t *d = data.data();
     if (size < kEndRecordSize)
@@ -206,7 +224,7 @@ ZipResult ZipArchive::open(Bytes data, ZipArchive &out) {
         if (lho >= cdOffset || cdOffset - lho < kLocalHeaderSize || get32(d + lho) != kLocalHeader)
             return failure("Damaged archive: the local header of " + e.name +
                                " is not where the central directory says",
-                           lho);
+                           p + 42);
         const std::uint8_t *l = d + lho;
         const std::size_t localNameLen = get16(l + 26), localExtraLen = get16(l + 28);
         if (get16(l + 6) & 0x0041)
@@ -260,11 +278,10 @@ ZipResult ZipArchive::open(Bytes data, ZipArchive &out) {
                                " and " + entries[extents[i].entry].name + " overlap",
                            extents[i].begin);
 
-    out.entriesEnd_ = extents.empty() ? 0 : extents.back().end;
-    out.centralDirectory_ = cdOffset;
-    out.endRecord_ = end;
-    out.entries_ = std::move(entries);
-    out.data_ = std::move(data);
+    entriesEnd_ = extents.empty() ? 0 : extents.back().end;
+    centralDirectory_ = cdOffset;
+    endRecord_ = end;
+    entries_ = std::move(entries);
     return {true, {}, 0};
 }
 
@@ -309,7 +326,6 @@ void ZipWriter::put(const std::string &name, std::uint16_t method, std::uint32_t
         padding = static_cast<std::size_t>((alignment - bare % alignment) % alignment);
     }
     const std::size_t extraLen = aligned ? kAlignmentExtraSize + padding : 0;
-    out_.reserve(out_.size() + kLocalHeaderSize + name.size() + extraLen + compressedSize);
     put32(out_, kLocalHeader);
     put16(out_, method == 8 ? 20 : 10);
     put16(out_, kUtf8Flag);
@@ -331,6 +347,8 @@ void ZipWriter::put(const std::string &name, std::uint16_t method, std::uint32_t
     out_.insert(out_.end(), data, data + compressedSize);
     records_.push_back({name, method, crc, compressedSize, size, offset});
 }
+
+void ZipWriter::reserve(std::size_t bytes) { reserveLarge(out_, bytes); }
 
 void ZipWriter::addRaw(const ZipArchive &from, const ZipEntry &e) {
     put(e.name, e.method, e.crc, e.size, from.rawData(e), e.compressedSize);
@@ -420,9 +438,10 @@ bool copyEntry(ZipWriter &to, const ZipArchive &from, const ZipEntry &e, std::st
 
 ZipResult alignApk(const Bytes &apk, Bytes &aligned) {
     ZipArchive in;
-    ZipResult r = ZipArchive::open(apk, in);
+    ZipResult r = ZipArchive::view(apk, in);
     if (!r) return r;
     ZipWriter w;
+    w.reserve(apk.size() + apk.size() / 8);
     std::string error;
     for (const auto &e : in.entries())
         if (!copyEntry(w, in, e, error)) return failure(error, e.localHeaderOffset);

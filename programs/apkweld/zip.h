@@ -47,6 +47,9 @@ struct ZipResult {
 class ZipArchive {
   public:
     static ZipResult open(Bytes data, ZipArchive &out);
+    // The same over bytes the caller keeps (unchanged) while `out` is used:
+    // a large APK is not copied to be read.
+    static ZipResult view(const Bytes &data, ZipArchive &out);
 
     // In the order of the central directory.
     const std::vector<ZipEntry> &entries() const { return entries_; }
@@ -54,8 +57,8 @@ class ZipArchive {
     // The content, inflated when needed, its size and CRC checked.
     bool read(const ZipEntry &e, Bytes &content, std::string &error) const;
     // The compressed bytes (compressedSize of them).
-    const std::uint8_t *rawData(const ZipEntry &e) const { return data_.data() + e.dataOffset; }
-    const Bytes &bytes() const { return data_; }
+    const std::uint8_t *rawData(const ZipEntry &e) const { return bytes().data() + e.dataOffset; }
+    const Bytes &bytes() const { return view_ ? *view_ : own_; }
 
     // Where the central directory and its end record begin; the end of the
     // last entry's data (an APK's signing block sits between the two).
@@ -64,7 +67,10 @@ class ZipArchive {
     std::size_t entriesEnd() const { return entriesEnd_; }
 
   private:
-    Bytes data_;
+    ZipResult parse(const Bytes &data);
+
+    Bytes own_;
+    const Bytes *view_ = nullptr;
     std::vector<ZipEntry> entries_;
     std::size_t centralDirectory_ = 0, endRecord_ = 0, entriesEnd_ = 0;
 };
@@ -76,6 +82,9 @@ class ZipWriter {
     void addRaw(const ZipArchive &from, const ZipEntry &e);
     // Deflated when compress is set, stored otherwise.
     void add(const std::string &name, const Bytes &content, bool compress);
+    // Room for an archive of about this size, so that a large one is not
+    // copied again and again as it grows.
+    void reserve(std::size_t bytes);
     // The whole archive; empty when it cannot be written without ZIP64
     // (error() says why).
     Bytes finish();

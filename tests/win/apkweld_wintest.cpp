@@ -1,7 +1,11 @@
-// apkweld's Windows side under Wine: the process helper, and the Windows
-// build of the tool itself on a bad script (the tools of an installation are
-// not needed before the script has been read) and on the test base APK,
-// which it builds natively, without Java.
+// apkweld's Windows side under Wine: the process helper, the native back end
+// (zlib and libgcrypt's DLLs) on the base APK, and the Windows build of the
+// tool itself on a bad script (the tools of an installation are not needed
+// before the script has been read) and on the test base APK, which it builds
+// natively, without Java.
+#include "apk_sign.h"
+#include "apk_verify.h"
+#include "keystore.h"
 #include "paths.h"
 #include "platform.h"
 #include "process.h"
@@ -105,6 +109,28 @@ TEST(ApkweldWin, BuildsNativelyWithoutJava) {
     EXPECT_NE(apk.find("assets/Wine/source/x.bas"), std::string::npos);
     EXPECT_NE(apk.find("META-INF/CERT.RSA"), std::string::npos) << "signed";
     EXPECT_TRUE(fs::exists(dir / "tools/key.pk8")) << "the default key, made without openssl";
+    fs::remove_all(dir);
+}
+
+TEST(ApkweldWin, AlignsSignsAndVerifiesTheBaseApk) {
+    const fs::path dir = temporaryFolder() / "apkweld_sign_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(makeDefaultKey(dir / "cert.x509.pem", dir / "key.pk8", error)) << error;
+    SigningIdentity id;
+    const KeystoreResult key = readDefaultKey(dir / "cert.x509.pem", dir / "key.pk8", id);
+    ASSERT_TRUE(key) << key.message;
+    Bytes base, aligned, signedApk;
+    ASSERT_TRUE(readFile("tools\\Basic.apk", base));
+    const ZipResult laid = alignApk(base, aligned);
+    ASSERT_TRUE(laid) << laid.message;
+    ASSERT_TRUE(signApk(aligned, id, SignOptions{14}, signedApk, error)) << error;
+    const VerifyResult verified = verifyApk(signedApk);
+    EXPECT_TRUE(verified) << verified.message;
+    EXPECT_EQ(verified.signer, "CN=Tansy APK");
+    signedApk[signedApk.size() / 2] ^= 1;
+    EXPECT_FALSE(verifyApk(signedApk));
     fs::remove_all(dir);
 }
 

@@ -315,10 +315,15 @@ TEST(ApkweldEndToEnd, BuildsWithNoZipalignApksignerOrOpensslOnThePath) {
     ToolRun run = runApkweld(box.writeScript(p), env, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.lines.back(), "PathTest.apk correctly produced");
-    for (const char *step : {"-- aligning the APK", "-- signing with the default certificate",
+    for (const char *step : {"-- reading the rebuilt APK", "-- signing with the default certificate",
                              "-- verifying the signature",
                              "v1, v2 and v3 verified, signed by CN=Tansy APK"})
         EXPECT_TRUE(has(run.output, std::string("\n") + step + "\n")) << step << "\n" << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("\n[0-9]+ entries: [0-9]+ stored and "
+                                                         "aligned, [0-9]+ deflated\n")))
+        << run.output;
+    EXPECT_TRUE(has(run.output, "\nv1 (SHA1), v2 and v3 (RSA 2048, SHA-256), certificate "
+                                "CN=Tansy APK\n"));
     for (const auto &line : run.lines) {
         if (line.rfind("> ", 0) == 0) {
             EXPECT_EQ(line.rfind("> apktool ", 0), 0u) << line;

@@ -250,6 +250,13 @@ TEST(ApkweldSign, RefusesWhatItCannotSignWith) {
     mismatched.chain = testKey(KeyKind::Rsa4096).id.chain;
     SigningIdentity noCertificate;
     noCertificate.key = testKey(KeyKind::Rsa2048).id.key;
+    Bytes damaged;
+    ASSERT_TRUE(alignApk(input, damaged));
+    {
+        ZipArchive a;
+        ASSERT_TRUE(ZipArchive::open(damaged, a));
+        damaged[a.find("res/drawable/splash.png")->dataOffset + 100] ^= 1;
+    }
     struct Case {
         const char *what;
         const SigningIdentity &id;
@@ -266,6 +273,8 @@ TEST(ApkweldSign, RefusesWhatItCannotSignWith) {
         {"not an APK", testKey(KeyKind::Rsa2048).id, 21, Bytes(100, 'x'),
          "The APK cannot be read: Not a ZIP archive, or cut short: no end of central directory "
          "record"},
+        {"damaged entry", testKey(KeyKind::Rsa2048).id, 21, damaged,
+         "The entry res/drawable/splash.png is damaged: its content fails its CRC check"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
