@@ -8,14 +8,13 @@
 // message naming it; it never writes a file the runtime would reject.
 #pragma once
 
+#include "crypto.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace apkweld {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct DexResult {
     bool ok = true;
