@@ -59,12 +59,6 @@ cp -L /usr/share/apktool/apktool-2.7.0.jar "$tools/apktool.jar"
 install -m 0755 "$win/tansyapk.com" "$prefix/tansyapk.com"
 install -m 0755 "$native/tansyapk" "$prefix/tansyapk"
 install -m 0755 "$native/programs/apkweld/apkweld" "$tools/apkweld"
-# The Windows apkweld.exe links libgcrypt (LGPL 2.1) dynamically: its DLLs
-# sit beside it, where a user may replace them. Here apkweld.exe is the bridge
-# to the native builder, which does not load them; they are carried so that
-# the folder is laid out as a Windows installation is.
-install -m 0644 "$win/programs/apkweld/libgcrypt-20.dll" "$win/programs/apkweld/libgpg-error-0.dll" \
-  "$tools/"
 # The base APK whose digest the program was built with.
 cp "$win/tools/Basic.apk" "$tools/Basic.apk"
 

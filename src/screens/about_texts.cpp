@@ -74,16 +74,20 @@ std::string aboutComponentsPage() {
                 "aapt") +
            tool("adb", "Android Debug Bridge, talks to the device over USB; Apache License 2.0.",
                 "adb") +
-           tool("apktool", "decodes and rebuilds the base APK; Apache License 2.0.", "apktool") +
+           tool("apktool",
+                "the route for what apkweld does not carry out itself, when Java is "
+                "installed; Apache License 2.0.",
+                "apktool") +
            tool("keytool",
                 "creates and checks keystores, part of OpenJDK; GNU GPL version 2 "
                 "with the Classpath Exception.",
                 "keytool") +
-           tool("openssl", "makes the default certificate and key; Apache License 2.0.",
-                "openssl") +
-           tool("apksigner", "signs the APK (v1, v2 and v3 schemes); Apache License 2.0.",
-                "apksigner") +
-           tool("zipalign", "aligns the APK before it is signed; Apache License 2.0.", "zipalign") +
+           tool("zlib", "reads and writes the APK's archive inside apkweld; zlib License.",
+                "zlib") +
+           tool("libgcrypt",
+                "the cryptography of apkweld's signer and keystore readers; GNU LGPL 2.1 or "
+                "later, its DLLs beside apkweld.exe.",
+                "libgcrypt") +
            tool("stb_image and RapidXml",
                 "read images and the build script inside apkweld; "
                 "public domain or MIT, and Boost Software License 1.0.",

@@ -207,9 +207,13 @@ TEST_F(AboutScreen, OpensOnItsFirstTabAndSwitchesPages) {
         saveShot(w, "about_tab" + std::to_string(page + 1));
     }
     std::string components = richText(GetDlgItem(tabs->page(3), 1040));
+    // What the installation runs, the libraries inside apkweld among them;
+    // the tools a build no longer starts are not named.
     for (const char* tool :
-         {"apkweld", "aapt", "adb", "apktool", "keytool", "openssl", "apksigner", "zipalign"})
+         {"apkweld", "aapt", "adb", "apktool", "keytool", "zlib", "libgcrypt"})
         EXPECT_NE(components.find(tool), std::string::npos) << tool;
+    for (const char* tool : {"openssl", "apksigner", "zipalign"})
+        EXPECT_EQ(components.find(tool), std::string::npos) << tool;
 
     // The licence page shows the repository's LICENSE in full, paragraph by paragraph.
     std::ifstream file(wintest::winPath(std::string(TANSY_SOURCE_DIR) + "/LICENSE"), std::ios::binary);
