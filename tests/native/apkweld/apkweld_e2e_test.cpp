@@ -315,7 +315,7 @@ TEST(ApkweldEndToEnd, BuildsWithNoZipalignApksignerOrOpensslOnThePath) {
     ToolRun run = runApkweld(box.writeScript(p), env, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.lines.back(), "PathTest.apk correctly produced");
-    for (const char *step : {"-- reading the rebuilt APK", "-- signing with the default certificate",
+    for (const char *step : {"-- writing the archive", "-- signing with the default certificate",
                              "-- verifying the signature",
                              "v1, v2 and v3 verified, signed by CN=Tansy APK"})
         EXPECT_TRUE(has(run.output, std::string("\n") + step + "\n")) << step << "\n" << run.output;
