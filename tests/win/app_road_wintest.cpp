@@ -426,8 +426,10 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
     EXPECT_EQ(ComboBox_GetCurSel(run.control(1013)), 1);
     saveShot(w, "road_6_modify_advanced");
 
-    //--- 7. a failure: a package name the builder refuses
-    SetWindowTextA(run.control(1005), "org..tomjerry");
+    //--- 7. a failure: a resource of the project went missing since it was
+    // chosen (a package name the builder refuses no longer gets past Next).
+    const std::string level = home.path() + "TomJerry\\data\\levels\\one.txt";
+    ASSERT_TRUE(DeleteFileA(level.c_str()));
     command(w, 1024);
     ASSERT_EQ(currentScreen(), 8);
     ASSERT_TRUE(waitForOutcome(run));
@@ -439,7 +441,7 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
     EXPECT_EQ(error.title, "apkweld error");
     EXPECT_FALSE(error.text.empty());
     EXPECT_EQ(oneLine(error.text), oneLine(buildErrorText));
-    EXPECT_TRUE(has(lower(error.text), "package")) << error.text;
+    EXPECT_TRUE(has(error.text, "one.txt")) << error.text;
     command(w, 1005);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_TRUE(has(started[0], "/K apkweld -v \"" + home.path() + "TomJerry.xml\"")) << started[0];
@@ -450,11 +452,11 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
         EXPECT_EQ(opened.back(), "explorer.exe \"" + buildDebugFolder + "\"");
     }
 
-    // Back to the details: fixed, built, then installed from the menu.
+    // Back to the details: the file put back, built, then installed from the menu.
+    writeFile(level, "level one\r\n");
     command(w, 1003);
     ASSERT_EQ(currentScreen(), 6);
     command(w, 1011);
-    SetWindowTextA(run.control(1005), "org.tansy.tomjerry");
     command(w, 1024);
     ASSERT_TRUE(waitForOutcome(run)) << buildErrorText;
     ASSERT_TRUE(visible(run.control(1007))) << buildErrorText;
