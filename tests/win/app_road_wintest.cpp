@@ -428,8 +428,8 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
 
     //--- 7. a failure: a resource of the project went missing since it was
     // chosen (a package name the builder refuses no longer gets past Next).
-    const std::string level = home.path() + "TomJerry\\data\\levels\\one.txt";
-    ASSERT_TRUE(DeleteFileA(level.c_str()));
+    const std::string movedLevel = home.path() + "TomJerry\\data\\levels\\one.txt";
+    ASSERT_TRUE(DeleteFileA(movedLevel.c_str()));
     command(w, 1024);
     ASSERT_EQ(currentScreen(), 8);
     ASSERT_TRUE(waitForOutcome(run));
@@ -453,7 +453,7 @@ TEST_F(Road, FromTheFirstStartToAnInstalledLaunchedApp) {
     }
 
     // Back to the details: the file put back, built, then installed from the menu.
-    writeFile(level, "level one\r\n");
+    writeFile(movedLevel, "level one\r\n");
     command(w, 1003);
     ASSERT_EQ(currentScreen(), 6);
     command(w, 1011);
