@@ -1,7 +1,8 @@
 // libFuzzer target for the device listing parsers: what "ls -l -R" printed
 // on the phone, a companion app's plain list, and build.prop. Every entry
-// they keep later becomes a path under the home directory, so every kept
-// entry must be one that cannot leave it.
+// they keep names a place below the device's storage root; the copy makes
+// it a path under the home directory only when the computer can hold it, so
+// a kept entry that the copy would take must be one that cannot leave it.
 #include "device/device_access.h"
 #include "device/listing.h"
 
@@ -15,8 +16,10 @@
 namespace {
 
 void mustBeSafe(const std::vector<std::string>& entries) {
-    for (const std::string& e : entries)
-        if (!tansy::isSafeRelativePath(e)) __builtin_trap();
+    for (const std::string& e : entries) {
+        if (!tansy::isDeviceRelativePath(e)) __builtin_trap();
+        if (tansy::isCopyablePath(e) && !tansy::isSafeRelativePath(e)) __builtin_trap();
+    }
 }
 
 } // namespace

@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name = tansy::splitGreetingReply(reply.text, state.wifiReply);
     if (name.find('\n') != std::string::npos) __builtin_trap();
     tansy::listDevice(tansy::DeviceContext{"", "", tansy::kConnectionWifi}, state);
-    for (const std::string& f : state.deviceFiles)
-        if (!tansy::isSafeRelativePath(f)) __builtin_trap();
+    for (const std::string& f : state.deviceFiles) {
+        if (!tansy::isDeviceRelativePath(f)) __builtin_trap();
+        if (tansy::isCopyablePath(f) && !tansy::isSafeRelativePath(f)) __builtin_trap();
+    }
     return 0;
 }
