@@ -36,10 +36,10 @@ inline bool fileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-inline std::string readFile(const std::string& path) {
+// Everything left to read from an open file, which it closes; empty for an
+// invalid handle.
+inline std::string readAndClose(HANDLE h) {
     std::string content;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return content;
     char buffer[4096];
     DWORD n = 0;
@@ -47,6 +47,11 @@ inline std::string readFile(const std::string& path) {
         content.append(buffer, n);
     CloseHandle(h);
     return content;
+}
+
+inline std::string readFile(const std::string& path) {
+    return readAndClose(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
 }
 
 // A fresh folder below TEMP (with a blank in its name), with a trailing
