@@ -66,14 +66,15 @@ Bytes generated(const Bytes &base) {
 
 struct Timing {
     double native = 0, tools = 0;
-    double read = 0, sign = 0, verify = 0, write = 0; // the native part's pieces
+    double read = 0, sign = 0, verify = 0; // the native part's pieces (verify: with the write)
 };
 
 Timing measure(const fs::path &dir, const fs::path &unsignedApk, const fs::path &key,
                const fs::path &cert, int rounds) {
     Timing t;
     for (int i = 0; i < rounds; ++i) {
-        // What a build does: read, align and sign in one pass, verify, write.
+        // What a build does: read, align and sign in one pass, verify while
+        // the file is written.
         auto t0 = Clock::now();
         Bytes in, signedApk;
         SigningIdentity id;
@@ -83,14 +84,13 @@ Timing measure(const fs::path &dir, const fs::path &unsignedApk, const fs::path 
         std::string error;
         const bool signedOk = ok && signApk(in, id, SignOptions{14}, signedApk, error);
         auto t2 = Clock::now();
-        const bool verified = signedOk && verifyApk(signedApk).ok;
-        auto t3 = Clock::now();
-        writeFile(dir / "native.apk", signedApk);
+        bool written = false;
+        const bool verified =
+            signedOk && verifyWhileWriting(signedApk, dir / "native.apk", written).ok && written;
         t.native += since(t0);
         t.read += std::chrono::duration<double>(t1 - t0).count();
         t.sign += std::chrono::duration<double>(t2 - t1).count();
-        t.verify += std::chrono::duration<double>(t3 - t2).count();
-        t.write += since(t3);
+        t.verify += since(t2);
         if (!verified) std::printf("  (native signing failed: %s)\n", error.c_str());
 
         t0 = Clock::now();
@@ -101,15 +101,15 @@ Timing measure(const fs::path &dir, const fs::path &unsignedApk, const fs::path 
             run("apksigner verify " + q(dir / "tools.apk"));
         t.tools += since(t0);
     }
-    for (double *v : {&t.native, &t.tools, &t.read, &t.sign, &t.verify, &t.write}) *v /= rounds;
+    for (double *v : {&t.native, &t.tools, &t.read, &t.sign, &t.verify}) *v /= rounds;
     return t;
 }
 
 void print(const char *what, std::uintmax_t size, const Timing &t) {
     std::printf("%s (%.0f KB):\n", what, static_cast<double>(size) / 1024);
     std::printf("  native align + sign + verify:          %8.1f ms\n", t.native * 1000);
-    std::printf("    (read %.1f, align + sign %.1f, verify %.1f, write %.1f)\n", t.read * 1000,
-                t.sign * 1000, t.verify * 1000, t.write * 1000);
+    std::printf("    (read %.1f, align + sign %.1f, verify while writing %.1f)\n",
+                t.read * 1000, t.sign * 1000, t.verify * 1000);
     std::printf("  zipalign + apksigner sign + verify:     %8.1f ms\n", t.tools * 1000);
     std::printf("  speed-up:                               %8.1fx (goal >= 20)\n",
                 t.tools / t.native);

@@ -2,12 +2,15 @@
 
 #include "apk_signing.h"
 #include "der.h"
+#include "paths.h"
 #include "x509.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace apkweld {
 
@@ -427,6 +430,22 @@ VerifyResult verifyApk(const Bytes &apk) {
     result.signer = nameText(cert.subject);
     result.ok = true;
     return result;
+}
+
+VerifyResult verifyWhileWriting(const Bytes &apk, const std::filesystem::path &file,
+                                bool &written) {
+    written = false;
+    std::thread writer;
+    try {
+        writer = std::thread([&] { written = writeFile(file, apk); });
+    } catch (const std::system_error &) {
+        VerifyResult verified = verifyApk(apk);
+        written = writeFile(file, apk);
+        return verified;
+    }
+    VerifyResult verified = verifyApk(apk);
+    writer.join();
+    return verified;
 }
 
 } // namespace apkweld

@@ -10,6 +10,7 @@
 
 #include "zip.h"
 
+#include <filesystem>
 #include <string>
 
 namespace apkweld {
@@ -22,5 +23,12 @@ struct VerifyResult {
 };
 
 VerifyResult verifyApk(const Bytes &apk);
+
+// Verifies apk while another thread writes it to file (both only read it),
+// as a build does beside its output; written says whether the whole file was
+// written. The caller keeps the file only when both succeeded. Without a
+// second thread the file is written after the check.
+VerifyResult verifyWhileWriting(const Bytes &apk, const std::filesystem::path &file,
+                                bool &written);
 
 } // namespace apkweld

@@ -289,17 +289,22 @@ int Build::run() {
     if (!signApk(rebuilt, id, options, signedApk, error)) return fail(error);
     if (o_.verbose) say(layoutSummary(signedApk) + signingSummary(id, options) + "\n");
 
+    // Checked while it is written beside the output under another name, and
+    // moved over the output only when both succeeded: a build that does not
+    // verify, or is not written whole, never destroys the last APK.
     step("verifying the signature");
-    const VerifyResult verified = verifyApk(signedApk);
-    if (!verified) return fail("The signed APK does not verify: " + verified.message);
-    if (o_.verbose) say("v1, v2 and v3 verified, signed by " + verified.signer + "\n");
-
-    // Written beside the output under another name and moved over it only
-    // when whole: a failed build never destroys the last APK.
-    step("writing " + displayPath(target));
     fs::path part = target;
     part += ".part";
-    if (!writeFile(part, signedApk)) {
+    bool written = false;
+    const VerifyResult verified = verifyWhileWriting(signedApk, part, written);
+    if (!verified) {
+        fs::remove(part, ec);
+        return fail("The signed APK does not verify: " + verified.message);
+    }
+    if (o_.verbose) say("v1, v2 and v3 verified, signed by " + verified.signer + "\n");
+
+    step("writing " + displayPath(target));
+    if (!written) {
         error = writeFailure(part);
         fs::remove(part, ec);
         return fail(error);
