@@ -62,9 +62,22 @@ bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &
         digest = crypto::hash(h, raw, static_cast<std::size_t>(e.size));
         return true;
     }
-    Bytes content;
-    if (!a.read(e, content, error)) return false;
-    digest = crypto::hash(h, content.data(), content.size());
+    // Inflated piece by piece into the digest: an entry of many megabytes
+    // needs no buffer of its size.
+    crypto::Hasher hasher(h);
+    std::uint32_t crc = 0;
+    if (!inflateRawPieces(
+            a.rawData(e), static_cast<std::size_t>(e.compressedSize),
+            static_cast<std::size_t>(e.size),
+            [&](const std::uint8_t *piece, std::size_t n) { hasher.update(piece, n); }, crc)) {
+        error = "The entry " + e.name + " cannot be inflated: its data is damaged";
+        return false;
+    }
+    if (crc != e.crc) {
+        error = "The entry " + e.name + " is damaged: its content fails its CRC check";
+        return false;
+    }
+    digest = hasher.finish();
     return true;
 }
 

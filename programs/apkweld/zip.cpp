@@ -489,6 +489,36 @@ bool inflateRaw(const std::uint8_t *data, std::size_t size, std::size_t expected
     return ok;
 }
 
+bool inflateRawPieces(const std::uint8_t *data, std::size_t size, std::size_t expectedSize,
+                      const std::function<void(const std::uint8_t *, std::size_t)> &take,
+                      std::uint32_t &crc) {
+    if (size > std::numeric_limits<uInt>::max()) return false;
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    std::vector<std::uint8_t> piece(std::size_t(64) << 10);
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = static_cast<uInt>(size);
+    uLong sum = crc32(0L, Z_NULL, 0);
+    std::size_t total = 0;
+    int rc;
+    do {
+        z.next_out = piece.data();
+        z.avail_out = static_cast<uInt>(piece.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t n = piece.size() - z.avail_out;
+        total += n;
+        if (total > expectedSize) break;
+        if (n > 0) {
+            sum = crc32(sum, piece.data(), static_cast<uInt>(n));
+            take(piece.data(), n);
+        }
+    } while (rc == Z_OK);
+    const bool ok = rc == Z_STREAM_END && total == expectedSize && z.avail_in == 0;
+    inflateEnd(&z);
+    crc = static_cast<std::uint32_t>(sum);
+    return ok;
+}
+
 std::uint32_t crc32Of(const std::uint8_t *data, std::size_t size) {
     uLong crc = crc32(0L, Z_NULL, 0);
     while (size > 0) {

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,5 +122,12 @@ ZipResult alignApk(const Bytes &apk, Bytes &aligned);
 Bytes deflateRaw(const std::uint8_t *data, std::size_t size);
 bool inflateRaw(const std::uint8_t *data, std::size_t size, std::size_t expectedSize, Bytes &out);
 std::uint32_t crc32Of(const std::uint8_t *data, std::size_t size);
+
+// As inflateRaw, but the content goes piece by piece (at most 64 KB at a
+// time) to take, and its CRC-32 to crc: nothing as large as the content is
+// held, so a digest of a large entry touches no fresh memory.
+bool inflateRawPieces(const std::uint8_t *data, std::size_t size, std::size_t expectedSize,
+                      const std::function<void(const std::uint8_t *, std::size_t)> &take,
+                      std::uint32_t &crc);
 
 } // namespace apkweld
