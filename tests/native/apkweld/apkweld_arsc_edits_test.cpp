@@ -69,11 +69,7 @@ TEST(ApkweldArscEdits, AaptSeesWhatTheApktoolRouteBuilds) {
 }
 
 TEST(ApkweldArscEdits, WhatTheNativeEditsRefuse) {
-    struct Case {
-        const char *edits;
-        EditResult::Status status;
-        const char *message;
-    } cases[] = {
+    expectOutcomes({
         {R"(<modify_xml_values type="string"><set_xml_value name="app_name" value="%d of %s" /></modify_xml_values>)",
          EditResult::Status::Unsupported, "\"%d of %s\""},
         {R"(<modify_xml_values type="bool"><set_xml_value name="is_apk" value="yes" /></modify_xml_values>)",
@@ -89,13 +85,7 @@ TEST(ApkweldArscEdits, WhatTheNativeEditsRefuse) {
          "<set_xml_value name=\"app_name\"> needs the attribute value (line 3)"},
         {R"(<modify_xml_values type="string"><set_xml_value name="app_name" value="a&#1;b" /></modify_xml_values>)",
          EditResult::Status::Unsupported, "app_name"},
-    };
-    for (const auto &c : cases) {
-        NativeResources native;
-        const EditResult r = native.apply(script(c.edits));
-        EXPECT_EQ(r.status, c.status) << c.edits;
-        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
-    }
+    });
 }
 
 // A pool string that two resources share stays as it is for the one not

@@ -130,12 +130,7 @@ TEST(ApkweldArsc, RefusesDamagedTables) {
     const std::size_t bools = synth::chunk(good, kTypeChunk, 1);
     const std::size_t spec = synth::chunk(good, kTypeSpecChunk, 0);
     const std::size_t entries = strings + get32(good.data() + strings + 16);
-    struct Case {
-        const char *what;
-        std::function<void(Bytes &)> damage;
-        const char *message;
-        std::size_t offset;
-    } cases[] = {
+    expectRefused<ArscTable>(good, {
         {"type", [](Bytes &b) { b[0] = 3; }, "not a resource table", 0},
         {"size", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() + 4)); },
          "a chunk runs past its container", 4},
@@ -165,16 +160,7 @@ TEST(ApkweldArsc, RefusesDamagedTables) {
          "a value names a string outside the pool", pkg},
         {"type id", [=](Bytes &b) { b[strings + 8] = 9; },
          "a type chunk names a type the package lacks", pkg},
-    };
-    for (const auto &c : cases) {
-        Bytes b = good;
-        c.damage(b);
-        ArscTable t;
-        const ResResult r = ArscTable::read(b, t);
-        EXPECT_FALSE(r) << c.what;
-        EXPECT_EQ(r.message, c.message) << c.what;
-        EXPECT_EQ(r.offset, c.offset) << c.what;
-    }
+    });
 }
 
 // Sparse indices must rise: a binary search runs over them.

@@ -94,14 +94,8 @@ TEST(ApkweldAxmlEdits, ElementTextIsApktoolsText) {
     EXPECT_GT(compared, 20);
 }
 
-struct Outcome {
-    const char *edits;
-    EditResult::Status status;
-    const char *message; // a part of it
-};
-
 TEST(ApkweldAxmlEdits, WhatTheNativeEditsRefuse) {
-    const Outcome cases[] = {
+    expectOutcomes({
         {R"(<modify_manifest><set_attribute_value tag="activity" attribute="android:screenOrientation" value="portrait" /></modify_manifest>)",
          EditResult::Status::Unsupported, "android:screenOrientation"},
         {R"(<modify_xml source="res/xml/settings.xml"><set_attribute_value tag="EditTextPreference" attribute="android:defaultValue" value="1.5" /></modify_xml>)",
@@ -122,13 +116,7 @@ TEST(ApkweldAxmlEdits, WhatTheNativeEditsRefuse) {
          "The base APK's package is com.nuv.basic, not com.other (line 3)"},
         {R"(<change_package old="com.nuv.basic" new="com.3d.game" />)", EditResult::Status::Failed,
          "each part must start with a letter (line 3)"},
-    };
-    for (const auto &c : cases) {
-        NativeResources native;
-        const EditResult r = native.apply(script(c.edits));
-        EXPECT_EQ(r.status, c.status) << c.edits;
-        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
-    }
+    });
 }
 
 // The manifest keeps its UTF-16 pool and settings.xml its UTF-8 one; the

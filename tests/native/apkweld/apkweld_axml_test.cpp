@@ -65,12 +65,7 @@ TEST(ApkweldAxml, RefusesDamagedFiles) {
     const Bytes &good = baseEntry("res/xml/settings.xml");
     const std::size_t element = firstChunk(good, kXmlStartElement, 1);
     const std::size_t end = firstChunk(good, kXmlEndElement);
-    struct Case {
-        const char *what;
-        std::function<void(Bytes &)> damage;
-        const char *message;
-        std::size_t offset;
-    } cases[] = {
+    expectRefused<AxmlDocument>(good, {
         {"short", [](Bytes &b) { b.resize(7); }, "a chunk header is cut off", 0},
         {"type", [](Bytes &b) { b[0] = 2; }, "not a binary XML file", 0},
         {"size", [](Bytes &b) { set32(b, 4, static_cast<std::uint32_t>(b.size() - 4)); },
@@ -99,16 +94,7 @@ TEST(ApkweldAxml, RefusesDamagedFiles) {
              set32(b, 4, static_cast<std::uint32_t>(b.size()));
          },
          "a namespace is never closed", good.size() - 24},
-    };
-    for (const auto &c : cases) {
-        Bytes b = good;
-        c.damage(b);
-        AxmlDocument d;
-        const ResResult r = AxmlDocument::read(b, d);
-        EXPECT_FALSE(r) << c.what;
-        EXPECT_EQ(r.message, c.message) << c.what;
-        EXPECT_EQ(r.offset, c.offset) << c.what;
-    }
+    });
 }
 
 // A new attribute name with a resource id goes at the end of the mapped

@@ -114,6 +114,15 @@ apkweld::EditResult NativeResources::apply(const apkweld::Script &s) {
     return EditResult::done();
 }
 
+void expectOutcomes(const std::vector<EditOutcome> &cases) {
+    for (const EditOutcome &c : cases) {
+        NativeResources native;
+        const apkweld::EditResult r = native.apply(script(c.edits));
+        EXPECT_EQ(r.status, c.status) << c.edits;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    }
+}
+
 std::map<std::string, apkweld::Bytes> NativeResources::entries() const {
     return {{"AndroidManifest.xml", manifest.write()},
             {"res/xml/settings.xml", settings.write()},

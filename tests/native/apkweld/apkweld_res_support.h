@@ -14,8 +14,13 @@
 #include "res_chunk.h"
 #include "script.h"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace apkweld_res {
 
@@ -54,6 +59,28 @@ struct NativeResources {
     std::map<std::string, apkweld::Bytes> entries() const;
 };
 
+// An edit the native modules do not carry out, and a part of what they say.
+struct EditOutcome {
+    const char *edits;
+    apkweld::EditResult::Status status;
+    const char *message;
+};
+// Carries out each case's edits on a fresh NativeResources and checks the
+// outcome.
+void expectOutcomes(const std::vector<EditOutcome> &cases);
+
+// A damage done to a good file, and the reader's message and offset for it.
+struct Damage {
+    const char *what;
+    std::function<void(apkweld::Bytes &)> damage;
+    const char *message;
+    std::size_t offset;
+};
+// Reads each damaged copy of good with Document::read and checks that it is
+// refused as the case says.
+template <class Document>
+void expectRefused(const apkweld::Bytes &good, const std::vector<Damage> &cases);
+
 // aapt dump xmltree of one file, without line numbers.
 std::string xmltree(const fs::path &apk, const std::string &file);
 // aapt dump --values resources, without the numbers of strings in the pool.
@@ -87,5 +114,18 @@ apkweld::Bytes table(const std::vector<std::string> &strings,
 std::vector<std::pair<std::uint16_t, std::size_t>> chunks(const apkweld::Bytes &b);
 std::size_t chunk(const apkweld::Bytes &b, std::uint16_t type, int skip = 0);
 } // namespace synth
+
+template <class Document>
+void expectRefused(const apkweld::Bytes &good, const std::vector<Damage> &cases) {
+    for (const Damage &c : cases) {
+        apkweld::Bytes b = good;
+        c.damage(b);
+        Document d;
+        const apkweld::ResResult r = Document::read(b, d);
+        EXPECT_FALSE(r) << c.what;
+        EXPECT_EQ(r.message, c.message) << c.what;
+        EXPECT_EQ(r.offset, c.offset) << c.what;
+    }
+}
 
 } // namespace apkweld_res
