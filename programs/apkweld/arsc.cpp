@@ -513,7 +513,12 @@ bool ArscTable::ensureEntry(const std::string &type, const std::string &name,
         error = "the base APK has no default " + type + " values";
         return false;
     }
-    if (spec->flags.size() >= 0xffff) {
+    // The new id follows every id the type has: a type chunk may index more
+    // ids than its spec counts, and those stay theirs.
+    std::size_t next = spec->flags.size();
+    for (const ArscType *t : pkg->types(id))
+        next = std::max(next, t->slots.size());
+    if (next >= 0xffff) {
         error = "the base APK has too many resources of type " + type;
         return false;
     }
@@ -528,8 +533,8 @@ bool ArscTable::ensureEntry(const std::string &type, const std::string &name,
     } else {
         pkg->keyStrings.clearSorted();
     }
-    entryId = static_cast<std::uint32_t>(spec->flags.size());
-    spec->flags.push_back(0);
+    entryId = static_cast<std::uint32_t>(next);
+    spec->flags.resize(next + 1, 0);
     for (ArscType *t : pkg->types(id))
         if (!(t->flags & ArscType::kSparse) && t->slots.size() <= entryId)
             t->slots.resize(entryId + 1, -1);

@@ -123,6 +123,35 @@ TEST(ApkweldArsc, EditsAppendAndPoint) {
     EXPECT_EQ(readTable(again).write(), again);
 }
 
+// A type chunk may index more ids than its spec counts: a new name gets an
+// id past all of them, and the values those ids hold stay theirs.
+TEST(ApkweldArsc, ANewNameFollowsEveryIdATypeIndexes) {
+    using namespace synth;
+    Bytes entries = entry(0, kTypeString, 0);
+    Bytes second = entry(1, kTypeString, 0);
+    entries.insert(entries.end(), second.begin(), second.end());
+    Bytes index;
+    put32(index, 0);
+    put32(index, static_cast<std::uint32_t>(second.size()));
+    put32(index, 0xffffffff);
+    ArscTable t = readTable(table({"hello"}, {package(0x7f, "com.nuv.basic", {"string"},
+                                                      {"s0", "s1"},
+                                                      {spec(1, {0}),
+                                                       type(1, 0, config(), 3, index, entries)})}));
+    std::string error;
+    std::uint32_t id = 0;
+    ASSERT_TRUE(t.ensureEntry("string", "fuzz", id, error)) << error;
+    EXPECT_EQ(id, 3u);
+    ASSERT_TRUE(t.setString("string", id, "x", error)) << error;
+    const ArscTable back = readTable(t.write());
+    ASSERT_NE(back.app(), nullptr);
+    const ArscPackage &pkg = *back.app();
+    EXPECT_EQ(pkg.spec(1)->flags.size(), 4u);
+    EXPECT_EQ(pkg.entryName(1, 1), "s1");
+    EXPECT_EQ(pkg.entryName(1, 3), "fuzz");
+    EXPECT_EQ(back.strings().at(pkg.types(1).front()->entry(3)->value.data), "x");
+}
+
 TEST(ApkweldArsc, RefusesDamagedTables) {
     const Bytes good = sample();
     const std::size_t pkg = synth::chunk(good, kPackageChunk);
