@@ -58,12 +58,8 @@ const char *kEdits = R"(
 
 TEST(ApkweldArscEdits, AaptSeesWhatTheApktoolRouteBuilds) {
     TempFolder work;
-    const Script s = script(kEdits);
-    NativeResources native;
-    const EditResult r = native.apply(s);
-    ASSERT_TRUE(r) << r.message;
-    const fs::path ours = withEntries(native.entries(), work.path);
-    const fs::path theirs = apktoolRoute(s, work.path);
+    const auto [ours, theirs] = bothRoutes(script(kEdits), work.path);
+    ASSERT_FALSE(ours.empty());
     const std::string a = resourceValues(theirs), b = resourceValues(ours);
     EXPECT_EQ(a, b) << "(< apktool route, > native):\n" << lineDiff(a, b);
 }

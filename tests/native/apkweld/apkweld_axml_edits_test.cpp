@@ -51,12 +51,8 @@ const char *kEdits = R"(
 
 TEST(ApkweldAxmlEdits, AaptSeesWhatTheApktoolRouteBuilds) {
     TempFolder work;
-    const Script s = script(kEdits);
-    NativeResources native;
-    const EditResult r = native.apply(s);
-    ASSERT_TRUE(r) << r.message;
-    const fs::path ours = withEntries(native.entries(), work.path);
-    const fs::path theirs = apktoolRoute(s, work.path);
+    const auto [ours, theirs] = bothRoutes(script(kEdits), work.path);
+    ASSERT_FALSE(ours.empty());
     for (const char *file : {"AndroidManifest.xml", "res/xml/settings.xml"}) {
         const std::string a = xmltree(theirs, file), b = xmltree(ours, file);
         EXPECT_EQ(a, b) << file << " (< apktool route, > native):\n" << lineDiff(a, b);

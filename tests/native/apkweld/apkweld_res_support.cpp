@@ -114,6 +114,14 @@ apkweld::EditResult NativeResources::apply(const apkweld::Script &s) {
     return EditResult::done();
 }
 
+BothRoutes bothRoutes(const apkweld::Script &s, const fs::path &work) {
+    NativeResources native;
+    const apkweld::EditResult r = native.apply(s);
+    EXPECT_TRUE(r) << r.message;
+    if (!r) return {};
+    return {withEntries(native.entries(), work), apktoolRoute(s, work)};
+}
+
 void expectOutcomes(const std::vector<EditOutcome> &cases) {
     for (const EditOutcome &c : cases) {
         NativeResources native;

@@ -58,6 +58,13 @@ struct NativeResources {
     apkweld::EditResult apply(const apkweld::Script &s);
     std::map<std::string, apkweld::Bytes> entries() const;
 };
+// The two APKs a script's edits give: by the native modules and by the
+// apktool route, built in work. Empty paths (and a test failure) when the
+// native edits fail.
+struct BothRoutes {
+    fs::path native, apktool;
+};
+BothRoutes bothRoutes(const apkweld::Script &s, const fs::path &work);
 
 // An edit the native modules do not carry out, and a part of what they say.
 struct EditOutcome {
