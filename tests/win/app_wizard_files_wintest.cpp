@@ -118,6 +118,18 @@ class WizardFiles : public ::testing::Test {
         else
             ASSERT_EQ(currentScreen(), 3);
     }
+    // Over USB to the selection screen, the first file chosen, then the
+    // cable out and Copy pressed: true once the copy screen shows its error.
+    bool unplugBeforeTheCopy(ProgramRun& run) {
+        startConnection(run, kConnectionUsb);
+        if (::testing::Test::HasFatalFailure() || !waitForSelection(run)) return false;
+        HWND w = run.window();
+        ListBox_SetCurSel(run.control(1004), 0);
+        command(w, 1004, LBN_SELCHANGE);
+        appendToDeviceIni("present=0");
+        command(w, 1009);
+        return waitOnWindow(run, [&] { return visible(run.control(1003)); });
+    }
     // Waits for the selection screen with its list shown.
     bool waitForSelection(ProgramRun& run) {
         // 1005 is a button on the connection screen: wait for the tree.
@@ -481,15 +493,8 @@ TEST_F(WizardFiles, WifiReachesTheSelectionAndCopies) {
 TEST_F(WizardFiles, SwitchingFromUsbToWifiOnTheCopyScreenCopiesOverWifi) {
     if (std::string why = wintest::whyNoWifi(); !why.empty()) GTEST_SKIP() << why;
     ProgramRun run(inst);
-    startConnection(run, kConnectionUsb);
-    ASSERT_TRUE(waitForSelection(run));
-    HWND w = run.window();
-    ListBox_SetCurSel(run.control(1004), 0);
-    command(w, 1004, LBN_SELCHANGE);
     // The cable comes out before the copy: USB finds nothing.
-    appendToDeviceIni("present=0");
-    command(w, 1009);
-    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(unplugBeforeTheCopy(run));
 
     wintest::ScratchFolder state("companion");
     wintest::CompanionStandIn phone(device.path() + "device", state.path());
@@ -595,14 +600,7 @@ TEST_F(WizardFiles, TheComputerFolderFromTheCopyScreenGoesThroughTheConnection) 
     fs::create_directories(home.path() + "nuv-basic\\source");
     writeFile(home.path() + "nuv-basic\\source\\local.bas", "PRINT 1");
     ProgramRun run(inst);
-    startConnection(run, kConnectionUsb);
-    ASSERT_TRUE(waitForSelection(run));
-    HWND w = run.window();
-    ListBox_SetCurSel(run.control(1004), 0);
-    command(w, 1004, LBN_SELCHANGE);
-    appendToDeviceIni("present=0");
-    command(w, 1009);
-    ASSERT_TRUE(waitOnWindow(run, [&] { return visible(run.control(1003)); }));
+    ASSERT_TRUE(unplugBeforeTheCopy(run));
     EXPECT_EQ(textOf(run.control(1003)), "Error: the device has been unplugged!");
     ASSERT_FALSE(fileListFilled(kConnectionComputerFolder));
     chooseKind(run, 1006, kConnectionComputerFolder);
