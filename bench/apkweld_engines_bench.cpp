@@ -3,12 +3,12 @@
 // test base APK and on a generated base of about 10 MB (the base with a
 // large native library). Prints the figures and the ratios; the goals are
 // at least 50 times faster on the base APK and 20 times on the large one.
-#include "images.h"
-#include "paths.h"
+#include "image/images.h"
+#include "base/paths.h"
 #include "project/build_script.h"
 #include "project/names.h"
 #include "project/project.h"
-#include "zip.h"
+#include "zip/zip.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,11 +3,11 @@
 // APK: the test base APK as apktool rebuilds it, and a generated one of
 // about 20 MB (pictures, sound and a library stored, program text and data
 // deflated). Prints the figures and the speed-up; the goal is at least 20x.
-#include "apk_sign.h"
-#include "apk_verify.h"
-#include "keystore.h"
-#include "paths.h"
-#include "zip.h"
+#include "sign/apk_sign.h"
+#include "sign/apk_verify.h"
+#include "keys/keystore.h"
+#include "base/paths.h"
+#include "zip/zip.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // libFuzzer target for apkweld's build script reader: any bytes are read or
 // refused with an error that names what is wrong; a script that is read has
 // its base APK and the lines of its elements.
-#include "script.h"
+#include "script/script.h"
 
 #include <cstddef>
 #include <cstdint>

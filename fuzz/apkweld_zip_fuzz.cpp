@@ -2,7 +2,7 @@
 // with a message; every entry of an opened archive lies inside it and reads
 // or fails with a message; an archive laid out again by the writer opens,
 // holds the same names and lays out to the same bytes a second time.
-#include "zip.h"
+#include "zip/zip.h"
 
 #include <cstddef>
 #include <cstdint>

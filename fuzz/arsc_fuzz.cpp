@@ -3,8 +3,8 @@
 // is written again, and what is written reads back and writes the same
 // bytes; the folder names of its configurations and an edit of a value
 // keep to the same rules.
-#include "arsc.h"
-#include "res_paths.h"
+#include "res/arsc.h"
+#include "res/res_paths.h"
 
 #include <cstddef>
 #include <cstdint>

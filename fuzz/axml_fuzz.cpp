@@ -2,7 +2,7 @@
 // res/xml files of a base APK): any bytes are read or refused with a
 // message and an offset inside them; a file that is read is written again,
 // and what is written reads back and writes the same bytes.
-#include "axml.h"
+#include "res/axml.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // or refused with a message; a file that is read is sorted and written, and
 // what the writer wrote must read again (checksum included) and write back
 // to the same bytes. The package rename runs on it too, under the same rule.
-#include "dex_model.h"
+#include "dex/dex_model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // user's own files): any bytes are read or refused with a message and the
 // detail of what failed; a keystore that is read gives a key and the
 // certificate that holds its public key.
-#include "keystore.h"
+#include "keys/keystore.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "builder.h"
 
-#include "apk_sign.h"
-#include "apk_verify.h"
-#include "keystore.h"
-#include "native_build.h"
-#include "platform.h"
-#include "process.h"
-#include "script.h"
-#include "steps.h"
-#include "zip.h"
+#include "sign/apk_sign.h"
+#include "sign/apk_verify.h"
+#include "keys/keystore.h"
+#include "native/native_build.h"
+#include "base/platform.h"
+#include "base/process.h"
+#include "script/script.h"
+#include "apktool/steps.h"
+#include "zip/zip.h"
 
 #include <cctype>
 #include <cstdlib>

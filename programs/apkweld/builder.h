@@ -8,8 +8,8 @@
 // they happen.
 #pragma once
 
-#include "paths.h"
-#include "tools.h"
+#include "base/paths.h"
+#include "apktool/tools.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // apkweld: builds a signed APK from a base APK and a build script.
 //   apkweld [-v] [--engine native|apktool] <script.xml>
 #include "builder.h"
-#include "platform.h"
+#include "base/platform.h"
 
 #include <cstdlib>
 

@@ -2,9 +2,9 @@
 // load from beside the program, give the published answers, draw random
 // numbers for a new default key, and that key signs what its certificate
 // verifies.
-#include "crypto.h"
-#include "keystore.h"
-#include "paths.h"
+#include "crypto/crypto.h"
+#include "keys/keystore.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // tool itself on a bad script (the tools of an installation are not needed
 // before the script has been read) and on the test base APK, which it builds
 // natively, without Java.
-#include "apk_sign.h"
-#include "apk_verify.h"
-#include "keystore.h"
-#include "paths.h"
-#include "platform.h"
-#include "process.h"
-#include "tools.h"
+#include "sign/apk_sign.h"
+#include "sign/apk_verify.h"
+#include "keys/keystore.h"
+#include "base/paths.h"
+#include "base/platform.h"
+#include "base/process.h"
+#include "apktool/tools.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

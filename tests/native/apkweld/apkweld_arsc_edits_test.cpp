@@ -2,7 +2,7 @@
 // they write is what it shows of the table the apktool route builds for the
 // same script, and what aapt would not take is refused as unsupported.
 #include "apkweld_res_support.h"
-#include "arsc_edits.h"
+#include "native/arsc_edits.h"
 
 using namespace apkweld;
 using namespace apkweld_res;

@@ -2,7 +2,7 @@
 // every form of index and entry; edits append and point rather than
 // change; damaged tables are refused with what failed and where.
 #include "apkweld_res_support.h"
-#include "arsc.h"
+#include "res/arsc.h"
 
 using namespace apkweld;
 using namespace apkweld::res;

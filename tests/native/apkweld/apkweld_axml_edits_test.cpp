@@ -3,8 +3,8 @@
 // the apktool route builds for the same script, and what the native edits
 // cannot do as that route would is refused as unsupported.
 #include "apkweld_res_support.h"
-#include "axml_edits.h"
-#include "xml_doc.h"
+#include "native/axml_edits.h"
+#include "apktool/xml_doc.h"
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -2,8 +2,8 @@
 // bytes; edits keep the pool, the resource map and the attribute indices
 // right; damaged files are refused with what failed and where.
 #include "apkweld_res_support.h"
-#include "axml.h"
-#include "res_values.h"
+#include "res/axml.h"
+#include "res/res_values.h"
 
 using namespace apkweld;
 using namespace apkweld::res;

@@ -1,6 +1,6 @@
 #include "apkweld_crypto_support.h"
 
-#include "process.h"
+#include "base/process.h"
 
 #include <fstream>
 #include <iterator>

@@ -3,7 +3,7 @@
 // which make the keys and keystores the tests read and check what we write.
 #pragma once
 
-#include "crypto.h"
+#include "crypto/crypto.h"
 
 #include <gtest/gtest.h>
 

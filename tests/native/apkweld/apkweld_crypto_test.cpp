@@ -3,7 +3,7 @@
 // where the algorithm is deterministic.
 #include "apkweld_crypto_support.h"
 
-#include "crypto.h"
+#include "crypto/crypto.h"
 
 using namespace apkweld;
 using namespace apkweld_crypto_test;

@@ -2,7 +2,7 @@
 // and refuses malformed input with the offset of the fault.
 #include "apkweld_crypto_support.h"
 
-#include "der.h"
+#include "crypto/der.h"
 
 #include <climits>
 

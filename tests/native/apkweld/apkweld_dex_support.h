@@ -3,8 +3,8 @@
 #pragma once
 
 #include "apkweld_e2e_support.h"
-#include "dex.h"
-#include "dex_model.h"
+#include "dex/dex.h"
+#include "dex/dex_model.h"
 
 #include <fstream>
 #include <iterator>

@@ -4,7 +4,7 @@
 // is small; tests/dex/rich.dex (tests/fixtures/dex/smali) has one of each
 // kind of item the renamer meets.
 #include "apkweld_dex_support.h"
-#include "edits.h"
+#include "apktool/edits.h"
 
 #include <gtest/gtest.h>
 

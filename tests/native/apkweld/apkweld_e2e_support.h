@@ -5,8 +5,8 @@
 
 #include "project/build_script.h"
 #include "project/project.h"
-#include "paths.h"
-#include "process.h"
+#include "base/paths.h"
+#include "base/process.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // and each checks a lot.
 #include "apkweld_e2e_support.h"
 
-#include "encrypt.h"
-#include "images.h"
+#include "crypto/encrypt.h"
+#include "image/images.h"
 
 #include <algorithm>
 #include <cctype>

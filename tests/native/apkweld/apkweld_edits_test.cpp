@@ -1,9 +1,9 @@
 // The package edits, on a small decoded tree written by the test (the shape
 // apktool gives the base APK).
-#include "edits.h"
-#include "images.h"
-#include "script.h"
-#include "steps.h"
+#include "apktool/edits.h"
+#include "image/images.h"
+#include "script/script.h"
+#include "apktool/steps.h"
 
 #include <gtest/gtest.h>
 

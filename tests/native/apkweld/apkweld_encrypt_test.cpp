@@ -1,8 +1,8 @@
 // The encryption scheme of program files: AES-128-CBC keyed by MD5 of the
 // password, checked against published vectors and against openssl.
-#include "encrypt.h"
-#include "paths.h"
-#include "process.h"
+#include "crypto/encrypt.h"
+#include "base/paths.h"
+#include "base/process.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "apkweld_e2e_support.h"
 #include "apkweld_res_support.h"
 
-#include "encrypt.h"
-#include "images.h"
-#include "zip.h"
+#include "crypto/encrypt.h"
+#include "image/images.h"
+#include "zip/zip.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,7 +2,7 @@
 // and the error after it, the previous APK stays, the working folder stays.
 #include "apkweld_e2e_support.h"
 
-#include "images.h"
+#include "image/images.h"
 
 using namespace apkweld_e2e;
 using tansy::Project;

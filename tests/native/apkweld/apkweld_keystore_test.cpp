@@ -4,7 +4,7 @@
 // the default key of the tools folder.
 #include "apkweld_crypto_support.h"
 
-#include "keystore.h"
+#include "keys/keystore.h"
 
 #include <functional>
 #include <map>

@@ -4,7 +4,7 @@
 #include "apkweld_e2e_support.h"
 
 #include "builder.h"
-#include "platform.h"
+#include "base/platform.h"
 #include "project/build_run.h"
 
 using namespace apkweld_e2e;

@@ -2,7 +2,7 @@
 // resource table: the folder names of configurations, the parts of a path,
 // and the files of the test base APK.
 #include "apkweld_res_support.h"
-#include "res_paths.h"
+#include "res/res_paths.h"
 
 using namespace apkweld;
 using namespace apkweld_res;

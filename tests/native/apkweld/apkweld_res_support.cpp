@@ -1,7 +1,7 @@
 #include "apkweld_res_support.h"
 
-#include "axml_edits.h"
-#include "steps.h"
+#include "native/axml_edits.h"
+#include "apktool/steps.h"
 
 #include <mutex>
 #include <regex>

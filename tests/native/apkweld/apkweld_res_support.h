@@ -7,12 +7,12 @@
 #pragma once
 
 #include "apkweld_e2e_support.h"
-#include "arsc.h"
-#include "axml.h"
-#include "arsc_edits.h"
-#include "edit_result.h"
-#include "res_chunk.h"
-#include "script.h"
+#include "res/arsc.h"
+#include "res/axml.h"
+#include "native/arsc_edits.h"
+#include "native/edit_result.h"
+#include "res/res_chunk.h"
+#include "script/script.h"
 
 #include <gtest/gtest.h>
 

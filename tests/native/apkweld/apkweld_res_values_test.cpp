@@ -1,7 +1,7 @@
 // Values typed as aapt types them: attribute values of set_attribute_value,
 // the text of string resources, bools, integers and colours. The expected
 // results are aapt's, seen on what the apktool route writes.
-#include "res_values.h"
+#include "res/res_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The build script reader: vocabulary checks and errors that name the line.
-#include "script.h"
+#include "script/script.h"
 
 #include <gtest/gtest.h>
 

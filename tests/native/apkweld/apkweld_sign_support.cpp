@@ -1,6 +1,6 @@
 #include "apkweld_sign_support.h"
 
-#include "x509.h"
+#include "crypto/x509.h"
 
 #include <map>
 #include <memory>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "apkweld_crypto_support.h"
-#include "keystore.h"
-#include "zip.h"
+#include "keys/keystore.h"
+#include "zip/zip.h"
 
 #include <string>
 

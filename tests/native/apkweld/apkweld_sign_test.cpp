@@ -3,10 +3,10 @@
 // it refuses.
 #include "apkweld_sign_support.h"
 
-#include "apk_sign.h"
-#include "apk_signing.h"
-#include "apk_verify.h"
-#include "der.h"
+#include "sign/apk_sign.h"
+#include "sign/apk_signing.h"
+#include "sign/apk_verify.h"
+#include "crypto/der.h"
 
 #include <gtest/gtest.h>
 

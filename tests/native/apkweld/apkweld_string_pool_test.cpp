@@ -1,7 +1,7 @@
 // The string pool of the compiled resource formats: both encodings and
 // their length forms, appends that leave the stored strings and styles as
 // they are, and the refusals of damaged pools.
-#include "string_pool.h"
+#include "res/string_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Command lines the builder forms for apktool, the host's and the one in the
 // tools folder of a Windows installation.
-#include "tools.h"
+#include "apktool/tools.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // wherever apksigner looks).
 #include "apkweld_sign_support.h"
 
-#include "apk_sign.h"
-#include "apk_signing.h"
-#include "apk_verify.h"
+#include "sign/apk_sign.h"
+#include "sign/apk_signing.h"
+#include "sign/apk_verify.h"
 
 #include <gtest/gtest.h>
 

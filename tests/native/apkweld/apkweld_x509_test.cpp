@@ -3,8 +3,8 @@
 // openssl and keytool must accept.
 #include "apkweld_crypto_support.h"
 
-#include "der.h"
-#include "x509.h"
+#include "crypto/der.h"
+#include "crypto/x509.h"
 
 using namespace apkweld;
 using namespace apkweld_crypto_test;

@@ -3,7 +3,7 @@
 // reader refuses, each with its message and offset.
 #include "apkweld_e2e_support.h"
 
-#include "zip.h"
+#include "zip/zip.h"
 
 #include <gtest/gtest.h>
 

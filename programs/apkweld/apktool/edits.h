@@ -1,0 +1,30 @@
+// The edits of the build script, carried out on the decoded package.
+// Each returns false with a message in plain words when it cannot be done.
+#pragma once
+
+#include "base/paths.h"
+#include "script/script.h"
+
+#include <string>
+
+namespace apkweld {
+
+// The form in which a string value reaches a resource file: escaped the
+// way aapt reads it (apostrophe, double quote, backslash, a leading "@" or
+// "?", line breaks and tabs), then escaped for XML.
+std::string aaptEscape(const std::string &value);
+
+// A package name Android accepts; false with the reason in `error`.
+bool validPackageName(const std::string &name, std::string &error);
+
+bool modifyXmlValues(const fs::path &root, const ScriptElement &e, std::string &error);
+// <modify_xml> (file given by source) and <modify_manifest>.
+bool modifyXml(const fs::path &root, const ScriptElement &e, std::string &error);
+bool modifyManifest(const fs::path &root, const ScriptElement &e, std::string &error);
+bool changePackage(const fs::path &root, const ScriptElement &e, std::string &error);
+
+// Sets versionCode or versionName in apktool.yml, where apktool keeps them.
+bool setVersionInfo(const fs::path &root, const std::string &key, const std::string &value,
+                    std::string &error);
+
+} // namespace apkweld

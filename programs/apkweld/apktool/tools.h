@@ -1,0 +1,40 @@
+// The command lines of the outside tool the builder drives: apktool, which
+// decodes and rebuilds the APK (aligning, signing and verifying are the
+// builder's own, see zip.h, apk_sign.h and apk_verify.h).
+//
+// On a native build the host's apktool is found on PATH. On Windows the
+// builder uses apktool.jar of its own installation folder, run by the Java
+// runtime found on PATH.
+#pragma once
+
+#include "base/process.h"
+
+#include <string>
+
+namespace apkweld {
+
+enum class Platform { Native, Windows };
+
+class Toolbox {
+  public:
+    // toolsFolder ends with a path separator (only used on Windows).
+    Toolbox(Platform platform, std::string toolsFolder);
+
+    Command decode(const std::string &apk, const std::string &outFolder) const;
+    Command build(const std::string &folder, const std::string &outApk) const;
+
+  private:
+    Command jar(const std::string &name, std::vector<std::string> args) const;
+    Platform platform_;
+    std::string tools_;
+};
+
+// Quotes one argument so that the C runtime of the started program (and
+// CommandLineToArgvW) reads it back unchanged.
+std::string quoteWindowsArgument(const std::string &arg);
+// The whole command line: program and arguments, each quoted when needed.
+std::string windowsCommandLine(const Command &command);
+// A readable command line for the verbose console (POSIX-style quoting).
+std::string displayCommandLine(const Command &command, Platform platform);
+
+} // namespace apkweld

@@ -1,0 +1,196 @@
+#include "image/images.h"
+#include "apktool/xml_doc.h"
+
+#include <stb_image.h>
+#include <stb_image_resize.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace apkweld {
+
+namespace {
+
+const char *kindOf(const std::string &bytes) {
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "png";
+    if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) return "jpg";
+    if (bytes.compare(0, 4, "GIF8") == 0) return "gif";
+    return nullptr;
+}
+
+int densitySize(const std::string &folder) {
+    struct Row {
+        const char *qualifier;
+        int size;
+    };
+    static const Row rows[] = {{"xxxhdpi", 192}, {"xxhdpi", 144}, {"xhdpi", 96},
+                               {"hdpi", 72},     {"mdpi", 48},    {"ldpi", 36}};
+    for (const auto &r : rows)
+        if (folder.find(r.qualifier) != std::string::npos) return r.size;
+    return 192;
+}
+
+// "@mipmap/ic_launcher" -> ("mipmap", "ic_launcher").
+bool splitReference(const std::string &ref, std::string &type, std::string &name) {
+    if (ref.size() < 2 || ref[0] != '@') return false;
+    size_t slash = ref.find('/');
+    if (slash == std::string::npos) return false;
+    type = ref.substr(1, slash - 1);
+    name = ref.substr(slash + 1);
+    return !type.empty() && !name.empty();
+}
+
+} // namespace
+
+bool decodeImage(const std::string &bytes, Image &out) {
+    if (bytes.empty()) return false;
+    int w = 0, h = 0, channels = 0;
+    unsigned char *pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char *>(bytes.data()),
+                              static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels) return false;
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return w > 0 && h > 0;
+}
+
+std::string encodePng(const Image &image) {
+    std::string out;
+    stbi_write_png_to_func(
+        [](void *context, void *data, int size) {
+            static_cast<std::string *>(context)->append(static_cast<char *>(data),
+                                                        static_cast<size_t>(size));
+        },
+        &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    return out;
+}
+
+Image squareIcon(const Image &source, int size) {
+    const Image *src = &source;
+    Image padded;
+    if (source.width != source.height) {
+        int side = std::max(source.width, source.height);
+        padded.width = padded.height = side;
+        padded.rgba.assign(static_cast<size_t>(side) * side * 4, 0);
+        int x0 = (side - source.width) / 2, y0 = (side - source.height) / 2;
+        for (int y = 0; y < source.height; ++y)
+            std::memcpy(&padded.rgba[(static_cast<size_t>(y + y0) * side + x0) * 4],
+                        &source.rgba[static_cast<size_t>(y) * source.width * 4],
+                        static_cast<size_t>(source.width) * 4);
+        src = &padded;
+    }
+    Image out;
+    out.width = out.height = size;
+    out.rgba.resize(static_cast<size_t>(size) * size * 4);
+    stbir_resize_uint8_srgb(src->rgba.data(), src->width, src->height, 0, out.rgba.data(), size,
+                            size, 0, 4, 3, 0);
+    return out;
+}
+
+bool setAppIcon(const fs::path &root, const fs::path &source, std::string &error) {
+    std::string bytes;
+    Image image;
+    if (!readFile(source, bytes) || !decodeImage(bytes, image)) {
+        error = "The icon cannot be read: " + displayPath(source);
+        return false;
+    }
+    XmlFile manifest;
+    if (!manifest.load(root / "AndroidManifest.xml", error)) return false;
+    std::vector<std::pair<std::string, std::string>> icons; // (type, name)
+    for (XmlNode *app : manifest.select("application"))
+        for (const char *attr : {"android:icon", "android:roundIcon"}) {
+            std::string ref, type, name;
+            if (XmlFile::attribute(app, attr, ref) && splitReference(ref, type, name))
+                icons.emplace_back(type, name);
+        }
+
+    int replaced = 0;
+    std::error_code ec;
+    for (const auto &dir : fs::directory_iterator(root / "res", ec)) {
+        std::string folder = dir.path().filename().string();
+        for (const auto &[type, name] : icons) {
+            if (folder != type && folder.compare(0, type.size() + 1, type + "-") != 0) continue;
+            for (const char *ext : {".png", ".webp", ".jpg"}) {
+                fs::path file = dir.path() / (name + ext);
+                if (!fs::exists(file, ec)) continue;
+                std::string old;
+                const int size = iconSize(readFile(file, old) ? old : std::string(), folder);
+                fs::remove(file, ec);
+                fs::path target = dir.path() / (name + ".png");
+                if (!writeFile(target, encodePng(squareIcon(image, size)))) {
+                    error = writeFailure(target);
+                    return false;
+                }
+                ++replaced;
+            }
+        }
+    }
+    if (replaced == 0) {
+        error = "The base APK has no launcher icon picture to replace";
+        return false;
+    }
+    return true;
+}
+
+bool isDrawablePath(const std::string &p) {
+    return p.compare(0, 13, "res/drawable/") == 0 || p.compare(0, 13, "res/drawable-") == 0 ||
+           p.compare(0, 11, "res/mipmap/") == 0 || p.compare(0, 11, "res/mipmap-") == 0;
+}
+
+bool drawableContent(const std::string &bytes, std::string &data, std::string &kind) {
+    const char *known = nullptr;
+    if (bytes.empty()) {
+        Image blank;
+        blank.width = blank.height = 1;
+        blank.rgba.assign(4, 0);
+        data = encodePng(blank);
+        kind = "png";
+    } else if ((known = kindOf(bytes))) {
+        data = bytes;
+        kind = known;
+    } else {
+        Image image;
+        if (!decodeImage(bytes, image)) return false;
+        data = encodePng(image);
+        kind = "png";
+    }
+    return true;
+}
+
+int iconSize(const std::string &old, const std::string &folder) {
+    int w = 0, h = 0, n = 0;
+    const bool known = !old.empty() &&
+                       stbi_info_from_memory(reinterpret_cast<const unsigned char *>(old.data()),
+                                             static_cast<int>(old.size()), &w, &h, &n) &&
+                       w == h && w > 0;
+    return known ? w : densitySize(folder);
+}
+
+bool copyDrawable(const fs::path &source, const fs::path &target, fs::path &written,
+                  std::string &error) {
+    std::string bytes;
+    if (!readFile(source, bytes)) {
+        error = "The file cannot be read: " + displayPath(source);
+        return false;
+    }
+    fs::path base = target.parent_path() / fs::u8path(target.stem().u8string());
+    std::string data, kind;
+    if (!drawableContent(bytes, data, kind)) {
+        error = "The picture cannot be read: " + displayPath(source);
+        return false;
+    }
+    written = base;
+    written += "." + kind;
+    std::error_code ec;
+    fs::create_directories(written.parent_path(), ec);
+    if (!writeFile(written, data)) {
+        error = writeFailure(written);
+        return false;
+    }
+    return true;
+}
+
+} // namespace apkweld

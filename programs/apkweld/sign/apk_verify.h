@@ -1,0 +1,34 @@
+// Our own check of an APK we signed, run after every build in place of
+// apksigner verify: the alignment of every stored entry, v1 (every entry's
+// digest in MANIFEST.MF, the .SF over it, the PKCS#7 signature over the
+// .SF), v2 and v3 (the content digest over the whole file and the signature
+// over the signed data), and the same certificate in all three. It is strict
+// about the layout apkweld writes: a signing block on a page of its own,
+// nothing in it but v2, v3 and zero padding, so that no byte of the file can
+// change without the check failing.
+#pragma once
+
+#include "zip/zip.h"
+
+#include <filesystem>
+#include <string>
+
+namespace apkweld {
+
+struct VerifyResult {
+    bool ok = false;
+    std::string message;
+    std::string signer; // the certificate's subject, when it verified
+    explicit operator bool() const { return ok; }
+};
+
+VerifyResult verifyApk(const Bytes &apk);
+
+// Verifies apk while another thread writes it to file (both only read it),
+// as a build does beside its output; written says whether the whole file was
+// written. The caller keeps the file only when both succeeded. Without a
+// second thread the file is written after the check.
+VerifyResult verifyWhileWriting(const Bytes &apk, const std::filesystem::path &file,
+                                bool &written);
+
+} // namespace apkweld
