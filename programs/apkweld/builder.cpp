@@ -4,10 +4,12 @@
 #include "sign/apk_verify.h"
 #include "keys/keystore.h"
 #include "native/native_build.h"
+#include "base/command_line.h"
 #include "base/platform.h"
 #include "base/process.h"
 #include "script/script.h"
 #include "apktool/steps.h"
+#include "apktool/tools.h"
 #include "zip/zip.h"
 
 #include <cctype>

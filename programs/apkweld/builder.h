@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/paths.h"
-#include "apktool/tools.h"
+#include "base/platform.h"
 
 #include <functional>
 #include <string>

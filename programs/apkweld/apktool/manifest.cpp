@@ -11,8 +11,6 @@ namespace apkweld {
 
 namespace {
 
-std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
-
 // An attribute value as aapt reads it: a leading "@" or "?" would make it a
 // reference, so it is escaped like in a string resource.
 std::string attributeValue(const std::string &v) {

@@ -1,7 +1,6 @@
 #include "apktool/edits.h"
 #include "apktool/xml_doc.h"
-
-#include "project/names.h"
+#include "script/checks.h"
 
 #include <rapidxml.hpp>
 
@@ -10,8 +9,6 @@
 namespace apkweld {
 
 namespace {
-
-std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
 
 bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -101,31 +98,6 @@ bool renameSmali(const fs::path &root, const std::string &from, const std::strin
 }
 
 } // namespace
-
-bool validPackageName(const std::string &name, std::string &error) {
-    // The wizard checks a package name with the same rule before it builds.
-    const std::string prefix = "Package name " + name + " is not valid: ";
-    switch (tansy::packageNameProblem(name)) {
-    case tansy::PackageNameProblem::kNone:
-        return true;
-    case tansy::PackageNameProblem::kEmpty:
-        error = "The package name is empty";
-        break;
-    case tansy::PackageNameProblem::kOnePart:
-        error = prefix + "it needs at least two parts separated by dots";
-        break;
-    case tansy::PackageNameProblem::kEmptyPart:
-        error = prefix + "a part between dots is empty";
-        break;
-    case tansy::PackageNameProblem::kPartStart:
-        error = prefix + "each part must start with a letter";
-        break;
-    case tansy::PackageNameProblem::kBadCharacter:
-        error = prefix + "only letters A to Z, digits and _ are allowed";
-        break;
-    }
-    return false;
-}
 
 bool changePackage(const fs::path &root, const ScriptElement &e, std::string &error) {
     const std::string from = e.attr("old"), to = e.attr("new");

@@ -8,15 +8,6 @@ namespace apkweld {
 
 namespace {
 
-std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
-
-bool insidePackage(const fs::path &root, const std::string &text, const ScriptElement &e,
-                   fs::path &out, std::string &error) {
-    if (packagePath(root, text, out)) return true;
-    error = "The path " + text + " leaves the package" + at(e);
-    return false;
-}
-
 bool copyFile(const Script &script, const fs::path &root, const ScriptElement &e,
               std::string &error) {
     fs::path source = resolveSource(script.localFolder, e.attr("source")), target;
@@ -73,61 +64,6 @@ bool removePath(const fs::path &root, const ScriptElement &e, bool folder, std::
 }
 
 } // namespace
-
-bool mustExist(const fs::path &p, const ScriptElement &e, std::string &error) {
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return true;
-    error = fs::exists(p, ec)
-                ? "A file of the app is a folder. Put the file in its place, or take it out of "
-                  "the app's files, then build again. Folder: "
-                : "A file of the app is missing. Put it back, or take it out of the app's files, "
-                  "then build again. Not found: ";
-    error += displayPath(p) + at(e);
-    return false;
-}
-
-std::string stepName(const ScriptElement &e) { return e.name + at(e); }
-
-bool checkEdits(const Script &script, const ScriptElement *&failed, std::string &error) {
-    const fs::path root = "package";
-    fs::path ignored;
-    for (const auto &e : script.edits) {
-        failed = &e;
-        if (e.name == "copy_file") {
-            if (!insidePackage(root, e.attr("target"), e, ignored, error) ||
-                !mustExist(resolveSource(script.localFolder, e.attr("source")), e, error))
-                return false;
-        } else if (e.name == "delete_folder" || e.name == "delete_file" ||
-                   e.name == "encrypt_file" || e.name == "modify_xml") {
-            if (!insidePackage(root, e.attr("source"), e, ignored, error)) return false;
-        } else if (e.name == "set_app_icon") {
-            fs::path icon = resolveSource(script.localFolder, e.attr("source"));
-            std::string bytes;
-            Image image;
-            if (!readFile(icon, bytes) || !decodeImage(bytes, image)) {
-                error = "The icon cannot be read: " + displayPath(icon) + at(e);
-                return false;
-            }
-        } else if (e.name == "change_package") {
-            if (!validPackageName(e.attr("new"), error)) {
-                error += at(e) + ". Change it in the advanced settings, for example to "
-                                 "com.mycompany.mygame, then build again";
-                return false;
-            }
-        } else if (e.name == "sign_with") {
-            fs::path ks = resolveSource(script.localFolder, e.attr("certificate"));
-            std::error_code ec;
-            if (!fs::is_regular_file(ks, ec)) {
-                error = "The keystore is missing. Choose it again in the app's signing details, "
-                        "then build again. Not found: " +
-                        displayPath(ks) + at(e);
-                return false;
-            }
-        }
-    }
-    failed = nullptr;
-    return true;
-}
 
 bool applyEdit(const Script &script, const fs::path &root, const ScriptElement &e,
                Signing &signing, std::string &error) {

@@ -7,8 +7,6 @@ namespace apkweld {
 
 namespace {
 
-std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
-
 std::vector<std::string> tagsFor(const std::string &type) {
     if (type == "array") return {"string-array", "array", "integer-array"};
     return {type};

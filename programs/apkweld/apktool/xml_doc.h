@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/paths.h"
+#include "script/checks.h"
 
 #include <memory>
 #include <string>
@@ -63,16 +64,6 @@ class XmlFile {
     std::unique_ptr<rapidxml::xml_document<char>> doc_;
     std::vector<char> buffer_;
 };
-
-// One attribute condition of a tag text: name="value".
-struct TagCondition {
-    std::string name, value;
-};
-// Splits a tag text such as `receiver android:name=".BootUpReceiver"` into
-// an element name (may be empty) and attribute conditions. False when the
-// text is not of that form.
-bool parseTagSelector(const std::string &tag, std::string &element,
-                      std::vector<TagCondition> &conds);
 
 // Escapes text for an XML attribute value or element content.
 std::string xmlEscape(const std::string &text);

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "base/paths.h"
-#include "apktool/tools.h"
 
 #include <string>
 #include <vector>
 
 namespace apkweld {
+
+enum class Platform { Native, Windows };
 
 Platform hostPlatform();
 // The folder holding this program, with a trailing separator.

@@ -1,5 +1,5 @@
 #include "base/process.h"
-#include "apktool/tools.h"
+#include "base/command_line.h"
 
 #include <windows.h>
 

@@ -4,6 +4,8 @@
 // calls. Key material arrives and leaves as DER (PKCS#8, SubjectPublicKeyInfo).
 #pragma once
 
+#include "base/bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,8 +16,6 @@ struct gcry_sexp;
 struct gcry_md_handle;
 
 namespace apkweld {
-
-using Bytes = std::vector<std::uint8_t>;
 
 namespace crypto {
 

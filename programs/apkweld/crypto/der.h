@@ -5,7 +5,7 @@
 // the end, multi-byte tags) and says at which offset.
 #pragma once
 
-#include "crypto/crypto.h"
+#include "base/bytes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,13 @@
 // X.509 certificates as far as signing an APK needs them: the parts a
 // signature block names (issuer, serial number, public key), PEM armour, and
-// the self-signed certificate of the default key.
+// the self-signed certificate of the default key; and the signing identity,
+// a key with its certificate chain.
 #pragma once
 
 #include "crypto/crypto.h"
 
 #include <string>
+#include <vector>
 
 namespace apkweld {
 
@@ -38,5 +40,11 @@ std::string nameText(const Bytes &name);
 // signed with SHA-256.
 bool makeSelfSignedCertificate(const crypto::PrivateKey &key, const std::string &commonName,
                                int days, Certificate &out, std::string &error);
+
+// A signer: its key and its certificate chain, however they were read.
+struct SigningIdentity {
+    crypto::PrivateKey key;
+    std::vector<Certificate> chain; // the signer's certificate first
+};
 
 } // namespace apkweld

@@ -8,7 +8,7 @@
 // message naming it; it never writes a file the runtime would reject.
 #pragma once
 
-#include "crypto/crypto.h"
+#include "base/bytes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -93,15 +93,14 @@ bool DexReader::u8(std::size_t &pos, std::uint8_t &v) {
 
 bool DexReader::u16(std::size_t &pos, std::uint16_t &v) {
     if (size_ < 2 || pos > size_ - 2) return fail(pos, "the file ends inside an item");
-    v = static_cast<std::uint16_t>(data_[pos] | data_[pos + 1] << 8);
+    v = get16(data_ + pos);
     pos += 2;
     return true;
 }
 
 bool DexReader::u32(std::size_t &pos, std::uint32_t &v) {
     if (size_ < 4 || pos > size_ - 4) return fail(pos, "the file ends inside an item");
-    v = std::uint32_t{data_[pos]} | std::uint32_t{data_[pos + 1]} << 8 |
-        std::uint32_t{data_[pos + 2]} << 16 | std::uint32_t{data_[pos + 3]} << 24;
+    v = get32(data_ + pos);
     pos += 4;
     return true;
 }

@@ -55,14 +55,8 @@ class Writer {
     void header();
 
     void u8(std::uint32_t v) { out_.push_back(static_cast<std::uint8_t>(v)); }
-    void u16(std::uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(std::uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
+    void u16(std::uint32_t v) { put16(out_, static_cast<std::uint16_t>(v)); }
+    void u32(std::uint32_t v) { put32(out_, v); }
     void uleb(std::uint32_t v) {
         while (v >= 0x80) {
             u8((v & 0x7f) | 0x80);
@@ -483,9 +477,7 @@ bool Writer::pass() {
 }
 
 void Writer::header() {
-    auto put32 = [&](std::size_t pos, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
+    auto put32 = [&](std::size_t pos, std::uint32_t v) { set32(out_, pos, v); };
     static const std::uint8_t kDefaultMagic[8] = {'d', 'e', 'x', '\n', '0', '3', '5', 0};
     std::memcpy(out_.data(), f_.magic[0] ? f_.magic : kDefaultMagic, 8);
     put32(32, at());

@@ -1,8 +1,6 @@
 // Pictures going into the package: the launcher icon and drawables.
 #pragma once
 
-#include "base/paths.h"
-
 #include <string>
 #include <vector>
 
@@ -19,18 +17,6 @@ std::string encodePng(const Image &image);
 // The image scaled to size x size; a non-square image is centred on a
 // transparent square first so it is not distorted.
 Image squareIcon(const Image &source, int size);
-
-// Replaces the launcher icon (and round icon) named in the manifest at
-// every density the package carries.
-bool setAppIcon(const fs::path &root, const fs::path &source, std::string &error);
-
-// Copies a picture into a drawable folder. The file type is taken from the
-// content, not from the name the script chose ("splash.peg" for a JPEG),
-// and formats aapt does not take are converted to PNG. An empty source
-// means "no picture": a transparent 1x1 PNG keeps the resource the code
-// refers to. Returns the path written.
-bool copyDrawable(const fs::path &source, const fs::path &target, fs::path &written,
-                  std::string &error);
 
 // The bytes and type ("png", "jpg", "gif") of a picture copied into a
 // drawable or mipmap folder, as copyDrawable stores it; false when it is no

@@ -18,11 +18,6 @@ namespace apkweld {
 
 namespace fs = std::filesystem;
 
-struct SigningIdentity {
-    crypto::PrivateKey key;
-    std::vector<Certificate> chain; // the signer's certificate first
-};
-
 enum class KeystoreError {
     None,
     Unreadable,    // the file cannot be read

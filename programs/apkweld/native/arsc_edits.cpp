@@ -8,8 +8,6 @@ using namespace res;
 
 namespace {
 
-std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
-
 // The value the default configuration holds for a resource, or null.
 const ArscEntry *defaultEntry(const ArscTable &table, const std::string &type,
                               std::uint32_t entryId) {

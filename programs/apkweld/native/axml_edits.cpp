@@ -1,8 +1,7 @@
 #include "native/axml_edits.h"
 
-#include "apktool/edits.h"
 #include "res/res_values.h"
-#include "apktool/xml_doc.h"
+#include "script/checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +12,6 @@ namespace apkweld {
 using namespace res;
 
 namespace {
-
-std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
 
 // A string value as apktool writes it in an attribute: a leading "#", "@"
 // or "?" escaped, backslashes doubled, line breaks as \n, other control

@@ -5,7 +5,6 @@
 #include "res/axml.h"
 #include "native/axml_edits.h"
 #include "dex/dex.h"
-#include "apktool/edits.h"
 #include "crypto/encrypt.h"
 #include "image/images.h"
 #include "res/res_paths.h"
@@ -21,8 +20,6 @@ namespace apkweld {
 using namespace res;
 
 namespace {
-
-std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
 
 std::string upper(std::string s) {
     for (char &c : s)

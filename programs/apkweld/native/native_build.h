@@ -10,8 +10,8 @@
 
 #include "native/edit_result.h"
 #include "res/res_chunk.h"
+#include "script/checks.h"
 #include "script/script.h"
-#include "apktool/steps.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 // The building blocks shared by the compiled resource formats of an APK
-// (binary XML and resources.arsc): little-endian fields, chunk headers,
-// typed values, and the result a reader of such a file returns.
+// (binary XML and resources.arsc): chunk headers, typed values, and the
+// result a reader of such a file returns.
 #pragma once
 
-#include "crypto/crypto.h" // Bytes
+#include "base/bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,30 +60,7 @@ inline constexpr std::uint8_t kTypeRgb4 = 0x1f;
 // "No string" in a string pool reference.
 inline constexpr std::uint32_t kNoIndex = 0xffffffffu;
 
-inline std::uint16_t get16(const std::uint8_t *p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t get32(const std::uint8_t *p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 inline void put8(Bytes &b, std::uint8_t v) { b.push_back(v); }
-inline void put16(Bytes &b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void put32(Bytes &b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-inline void set16(Bytes &b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void set32(Bytes &b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 inline void padTo4(Bytes &b) {
     while (b.size() % 4)
         b.push_back(0);

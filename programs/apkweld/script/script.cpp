@@ -226,4 +226,6 @@ ScriptResult parseScript(const std::string &input) {
     return result;
 }
 
+std::string at(const ScriptElement &e) { return " (line " + std::to_string(e.line) + ")"; }
+
 } // namespace apkweld

@@ -38,4 +38,7 @@ struct ScriptResult {
 // checks every element and attribute against the vocabulary.
 ScriptResult parseScript(const std::string &text);
 
+// " (line N)": what a message about an element ends with.
+std::string at(const ScriptElement &e);
+
 } // namespace apkweld

@@ -126,21 +126,21 @@ bool schemeBlock(bool v3, const SigningIdentity &id, std::uint32_t algorithm, co
                  Bytes &block, std::string &error) {
     Bytes digests, certs, attributes, signedData;
     Bytes pair;
-    putU32(pair, algorithm);
+    put32(pair, algorithm);
     putPrefixed(pair, digest);
     putPrefixed(digests, pair);
     for (const auto &c : id.chain) putPrefixed(certs, c.der);
     if (!v3) {
         Bytes attribute;
-        putU32(attribute, kStrippingProtectionId);
-        putU32(attribute, 3);
+        put32(attribute, kStrippingProtectionId);
+        put32(attribute, 3);
         putPrefixed(attributes, attribute);
     }
     putPrefixed(signedData, digests);
     putPrefixed(signedData, certs);
     if (v3) {
-        putU32(signedData, kV3MinSdk);
-        putU32(signedData, kV3MaxSdk);
+        put32(signedData, kV3MinSdk);
+        put32(signedData, kV3MaxSdk);
     }
     putPrefixed(signedData, attributes);
     if (!v3) putPrefixed(signedData, {}); // apksigner's v2 ends with an empty value
@@ -151,15 +151,15 @@ bool schemeBlock(bool v3, const SigningIdentity &id, std::uint32_t algorithm, co
     if (!crypto::sign(id.key, h, signedData.data(), signedData.size(), signature, error))
         return false;
     Bytes signatures, one;
-    putU32(one, algorithm);
+    put32(one, algorithm);
     putPrefixed(one, signature);
     putPrefixed(signatures, one);
 
     Bytes signer;
     putPrefixed(signer, signedData);
     if (v3) {
-        putU32(signer, kV3MinSdk);
-        putU32(signer, kV3MaxSdk);
+        put32(signer, kV3MinSdk);
+        put32(signer, kV3MaxSdk);
     }
     putPrefixed(signer, signatures);
     putPrefixed(signer, id.chain.front().subjectPublicKeyInfo);
@@ -180,18 +180,18 @@ Bytes signingBlock(const std::vector<std::pair<std::uint32_t, Bytes>> &schemes) 
     }
     Bytes out;
     out.reserve(size);
-    putU64(out, size - 8);
+    put64(out, size - 8);
     for (const auto &s : schemes) {
-        putU64(out, 4 + s.second.size());
-        putU32(out, s.first);
+        put64(out, 4 + s.second.size());
+        put32(out, s.first);
         out.insert(out.end(), s.second.begin(), s.second.end());
     }
     if (padding) {
-        putU64(out, padding - 8);
-        putU32(out, kPaddingBlockId);
+        put64(out, padding - 8);
+        put32(out, kPaddingBlockId);
         out.insert(out.end(), padding - 12, 0);
     }
-    putU64(out, size - 8);
+    put64(out, size - 8);
     out.insert(out.end(), kBlockMagic, kBlockMagic + 16);
     return out;
 }

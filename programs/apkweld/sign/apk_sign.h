@@ -5,7 +5,7 @@
 // signature files are left out.
 #pragma once
 
-#include "keys/keystore.h"
+#include "crypto/x509.h"
 #include "zip/zip.h"
 
 #include <string>

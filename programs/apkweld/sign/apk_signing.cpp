@@ -39,13 +39,13 @@ Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t 
     forEachInParallel(chunks.size(), [&](std::size_t i) {
         crypto::Hasher h(hash);
         Bytes head{0xa5};
-        putU32(head, static_cast<std::uint32_t>(chunks[i].size));
+        put32(head, static_cast<std::uint32_t>(chunks[i].size));
         h.update(head.data(), head.size());
         h.update(chunks[i].data, chunks[i].size);
         digests[i] = h.finish();
     });
     Bytes top{0x5a};
-    putU32(top, static_cast<std::uint32_t>(chunks.size()));
+    put32(top, static_cast<std::uint32_t>(chunks.size()));
     for (const Bytes &d : digests) top.insert(top.end(), d.begin(), d.end());
     return crypto::hash(hash, top.data(), top.size());
 }
@@ -237,51 +237,6 @@ bool unbase64(const std::string &text, Bytes &out) {
         if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
         if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
     }
-    return true;
-}
-
-void putU32(Bytes &out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void putU64(Bytes &out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void putPrefixed(Bytes &out, const Bytes &value) {
-    putU32(out, static_cast<std::uint32_t>(value.size()));
-    out.insert(out.end(), value.begin(), value.end());
-}
-
-bool LeReader::u32(std::uint32_t &v) {
-    if (size_ - pos_ < 4) return false;
-    v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
-    pos_ += 4;
-    return true;
-}
-bool LeReader::u64(std::uint64_t &v) {
-    if (size_ - pos_ < 8) return false;
-    v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
-    pos_ += 8;
-    return true;
-}
-bool LeReader::prefixed(LeReader &inner) {
-    std::uint32_t n = 0;
-    if (!u32(n) || size_ - pos_ < n) return false;
-    inner = LeReader(data_ + pos_, n);
-    pos_ += n;
-    return true;
-}
-bool LeReader::bytes(std::size_t n, Bytes &out) {
-    if (size_ - pos_ < n) return false;
-    out.assign(data_ + pos_, data_ + pos_ + n);
-    pos_ += n;
-    return true;
-}
-bool LeReader::prefixed(Bytes &value) {
-    LeReader inner(nullptr, 0);
-    if (!prefixed(inner)) return false;
-    value.assign(inner.data_, inner.data_ + inner.size_);
     return true;
 }
 

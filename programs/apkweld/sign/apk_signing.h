@@ -81,28 +81,5 @@ bool parseManifest(const std::string &text, ManifestSection &main,
 std::string base64(const Bytes &data);
 bool unbase64(const std::string &text, Bytes &out);
 
-// Little-endian values and length-prefixed byte strings.
-void putU32(Bytes &out, std::uint32_t v);
-void putU64(Bytes &out, std::uint64_t v);
-void putPrefixed(Bytes &out, const Bytes &value);
-// A reader over such a structure: every read checks the bounds.
-class LeReader {
-  public:
-    LeReader(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
-    explicit LeReader(const Bytes &b) : LeReader(b.data(), b.size()) {}
-    bool u32(std::uint32_t &v);
-    bool u64(std::uint64_t &v);
-    // A length-prefixed value.
-    bool prefixed(Bytes &value);
-    bool prefixed(LeReader &inner);
-    // The next n bytes.
-    bool bytes(std::size_t n, Bytes &out);
-    bool atEnd() const { return pos_ == size_; }
-
-  private:
-    const std::uint8_t *data_;
-    std::size_t size_, pos_ = 0;
-};
-
 } // namespace apksig
 } // namespace apkweld

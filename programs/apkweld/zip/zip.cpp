@@ -28,21 +28,6 @@ constexpr std::uint16_t kDosTime = 0, kDosDate = ((2008 - 1980) << 9) | (1 << 5)
 // claims more is damaged, and is refused before anything is allocated.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
-std::uint16_t get16(const std::uint8_t *p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t get32(const std::uint8_t *p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void put16(Bytes &b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Bytes &b, std::uint64_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 ZipResult failure(std::string message, std::size_t offset) {
     return {false, std::move(message), offset};
 }

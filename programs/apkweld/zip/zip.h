@@ -16,7 +16,7 @@
 // same fixed time, so that the same input gives the same bytes.
 #pragma once
 
-#include "crypto/crypto.h" // Bytes
+#include "base/bytes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -190,6 +190,11 @@ namespace synth {
 
 using namespace apkweld::res;
 using apkweld::Bytes;
+using apkweld::get16;
+using apkweld::get32;
+using apkweld::put16;
+using apkweld::put32;
+using apkweld::set32;
 
 Bytes pool(const std::vector<std::string> &strings, bool utf8) {
     apkweld::StringPool p;

@@ -56,10 +56,10 @@ std::vector<std::pair<std::uint32_t, Bytes>> signingBlockPairs(const Bytes &apk,
     EXPECT_TRUE(ZipArchive::open(apk, a));
     const std::size_t cd = a.centralDirectoryOffset();
     std::uint64_t size = 0;
-    apksig::LeReader(apk.data() + cd - 24, 8).u64(size);
+    LeReader(apk.data() + cd - 24, 8).u64(size);
     const std::size_t begin = cd - static_cast<std::size_t>(size) - 8;
     if (start) *start = begin;
-    apksig::LeReader pairs(apk.data() + begin + 8, static_cast<std::size_t>(size) - 24);
+    LeReader pairs(apk.data() + begin + 8, static_cast<std::size_t>(size) - 24);
     std::vector<std::pair<std::uint32_t, Bytes>> out;
     while (!pairs.atEnd()) {
         std::uint64_t length = 0;
@@ -76,7 +76,7 @@ std::vector<std::pair<std::uint32_t, Bytes>> signingBlockPairs(const Bytes &apk,
 
 SchemeSigner schemeSigner(const Bytes &block, bool v3) {
     SchemeSigner s;
-    apksig::LeReader r(block), signers(nullptr, 0), signer(nullptr, 0), sigs(nullptr, 0),
+    LeReader r(block), signers(nullptr, 0), signer(nullptr, 0), sigs(nullptr, 0),
         one(nullptr, 0);
     EXPECT_TRUE(r.prefixed(signers) && signers.prefixed(signer) && signer.prefixed(s.signedData));
     if (v3) {

@@ -1,6 +1,7 @@
 // Command lines the builder forms for apktool, the host's and the one in the
 // tools folder of a Windows installation.
 #include "apktool/tools.h"
+#include "base/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -51,7 +51,7 @@ TEST(ApkweldVerify, OneFlippedByteAnywhereFails) {
     ASSERT_TRUE(ZipArchive::open(apk, a));
     const std::size_t cd = a.centralDirectoryOffset(), end = a.endRecordOffset();
     std::uint64_t blockSize = 0;
-    apksig::LeReader(apk.data() + cd - 24, 8).u64(blockSize);
+    LeReader(apk.data() + cd - 24, 8).u64(blockSize);
     const std::size_t block = cd - static_cast<std::size_t>(blockSize) - 8;
     const ZipEntry &arsc = *a.find("resources.arsc"), &dex = *a.find("classes.dex"),
                    &manifest = *a.find("AndroidManifest.xml"), &sf = *a.find("META-INF/CERT.SF"),

@@ -20,14 +20,6 @@ std::uint16_t at16(const Bytes &b, std::size_t o) {
 std::uint32_t at32(const Bytes &b, std::size_t o) {
     return at16(b, o) | (static_cast<std::uint32_t>(at16(b, o + 2)) << 16);
 }
-void set16(Bytes &b, std::size_t o, std::uint32_t v) {
-    b[o] = static_cast<std::uint8_t>(v);
-    b[o + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void set32(Bytes &b, std::size_t o, std::uint32_t v) {
-    set16(b, o, v & 0xFFFF);
-    set16(b, o + 2, v >> 16);
-}
 void push16(Bytes &b, std::uint32_t v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
 void push32(Bytes &b, std::uint32_t v) { push16(b, v & 0xFFFF), push16(b, v >> 16); }
 
