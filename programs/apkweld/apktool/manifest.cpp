@@ -1,7 +1,7 @@
 #include "apktool/edits.h"
 #include "apktool/xml_doc.h"
 
-#include "project/names.h"
+#include "common/app_identity.h"
 
 #include <rapidxml.hpp>
 

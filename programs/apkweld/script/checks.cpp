@@ -2,7 +2,7 @@
 
 #include "image/images.h"
 
-#include "project/names.h"
+#include "common/app_identity.h"
 
 namespace apkweld {
 

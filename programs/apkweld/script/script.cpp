@@ -1,6 +1,6 @@
 #include "script/script.h"
 
-#include "project/names.h"
+#include "common/app_identity.h"
 
 #include <rapidxml.hpp>
 
