@@ -328,6 +328,13 @@ Bytes hash(Hash h, const void *data, std::size_t size) {
     return out;
 }
 
+Bytes md5(const void *data, std::size_t size) {
+    ready();
+    Bytes out(16);
+    gcry_md_hash_buffer(GCRY_MD_MD5, out.data(), size ? data : "", size);
+    return out;
+}
+
 Bytes hmac(Hash h, const Bytes &key, const void *data, std::size_t size) {
     ready();
     gcry_md_hd_t md = nullptr;

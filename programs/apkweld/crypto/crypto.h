@@ -43,6 +43,9 @@ class Hasher {
 
 Bytes hash(Hash h, const void *data, std::size_t size);
 inline Bytes hash(Hash h, const Bytes &b) { return hash(h, b.data(), b.size()); }
+// MD5, only for the key of the program-file cipher (encrypt.h); never for
+// a signature.
+Bytes md5(const void *data, std::size_t size);
 
 Bytes hmac(Hash h, const Bytes &key, const void *data, std::size_t size);
 

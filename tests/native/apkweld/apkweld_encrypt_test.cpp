@@ -1,5 +1,6 @@
 // The encryption scheme of program files: AES-128-CBC keyed by MD5 of the
-// password, checked against published vectors and against openssl.
+// password, checked against published vectors and against openssl; AES and MD5
+// are libgcrypt's, under the wrapper these tests hold to the vectors.
 #include "crypto/encrypt.h"
 #include "base/paths.h"
 #include "base/process.h"
