@@ -102,9 +102,11 @@ EditResult modifyXmlValues(ArscTable &table, const ScriptElement &e, ArrayKinds 
         }
         // A file stands where the values file would declare a value (a
         // colour state list): the apktool route would declare it twice.
-        const ArscEntry *old = defaultEntry(table, type, entryId);
-        if (old && !old->complex() && old->value.type == kTypeString)
-            return EditResult::unsupported("the " + type + " " + name + " is a file");
+        for (const ArscType *t : table.app()->types(table.app()->typeId(type))) {
+            const ArscEntry *old = t->entry(entryId);
+            if (old && !old->complex() && old->value.type == kTypeString)
+                return EditResult::unsupported("the " + type + " " + name + " is a file");
+        }
         ResValue v;
         const bool ok = type == "bool"      ? aaptBool(value, v)
                         : type == "integer" ? aaptInteger(value, v)

@@ -112,12 +112,14 @@ class ArscTable {
     // reference; false when the table does not know it.
     bool referenceName(std::uint32_t resId, std::string &out) const;
 
-    // --- edits of the app's package, in the default configuration ---
+    // --- edits of the app's package ---
     // The entry id of a resource, added (with a new name, no value yet)
     // when the type lacks it. False when the type is missing.
     bool ensureEntry(const std::string &type, const std::string &name, std::uint32_t &entryId,
                      std::string &error);
-    // Sets the value of a resource in the default configuration: a simple
+    // Sets the value of a resource in the default configuration and in
+    // every other configuration that holds one (a translation of the app's
+    // name would otherwise win over the name the user gave): a simple
     // value, a string (appended to the pool), or an array's items.
     bool setValue(const std::string &type, std::uint32_t entryId, const ResValue &value,
                   std::string &error);
@@ -132,8 +134,11 @@ class ArscTable {
                      std::string &error);
 
   private:
-    bool entryForEdit(const std::string &type, std::uint32_t entryId, ArscEntry *&entry,
-                      std::string &error);
+    // The entries a value edit changes: the default configuration's
+    // first (made when it lacks one), then every other that holds a value;
+    // an entry shared with another resource is split off first.
+    bool entriesForEdit(const std::string &type, std::uint32_t entryId,
+                        std::vector<ArscEntry *> &out, std::string &error);
 
     std::uint16_t headerSize_ = 12;
     Bytes headerExtra_;
