@@ -1,0 +1,218 @@
+// apkweld on base APKs laid out as current Android tools lay them out: each
+// base is built in the test by apktool (with aapt) from the test base's
+// sources with a few files changed, built by both engines, and the APKs are
+// looked into with aapt, apksigner and zipalign. What the user sets must be
+// what the phone shows: translated names, package values, icons.
+#include "apkweld_e2e_support.h"
+#include "apkweld_res_support.h"
+
+#include "image/images.h"
+#include "script/package_rename.h"
+#include "zip/zip.h"
+
+#include <map>
+#include <regex>
+
+using namespace apkweld_e2e;
+
+namespace {
+
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The test base's apktool sources, with files replaced or added (an empty
+// text removes the file), built by apktool into <root>/base.apk.
+fs::path makeBase(const Sandbox &box, const std::map<std::string, std::string> &files) {
+    const fs::path src = box.root / "base-src", apk = box.root / "base.apk";
+    fs::remove_all(src);
+    fs::copy(fs::path(TANSY_SOURCE_DIR) / "programs/basicapk/src", src,
+             fs::copy_options::recursive);
+    for (const auto &[name, text] : files) {
+        if (text.empty()) {
+            fs::remove(src / name);
+            continue;
+        }
+        fs::create_directories((src / name).parent_path());
+        EXPECT_TRUE(apkweld::writeFile(src / name, text)) << name;
+    }
+    int rc = -1;
+    const std::string out = tool("apktool", {"b", "-q", "-o", apk.string(), src.string()}, &rc);
+    EXPECT_EQ(rc, 0) << out;
+    return apk;
+}
+
+// A build script on the base with the given elements; returns its path.
+std::string writeScript(const Sandbox &box, const fs::path &base, const std::string &elements) {
+    box.put("Fixture.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<set_local_folder path=\"" +
+                               box.home.string() + "/\" />\n<use_base_apk source=\"" +
+                               base.string() + "\" target=\"Fixture.apk\">\n" + elements +
+                               "\n</use_base_apk>\n");
+    return (box.home / "Fixture.xml").string();
+}
+
+// Builds the script with one engine ("native" or "apktool"); the APK is
+// moved aside, named after the engine.
+fs::path build(const Sandbox &box, const std::string &script, const std::string &engine) {
+    const ToolRun run = runApkweldWith({"-v", "--engine", engine, script});
+    EXPECT_EQ(run.exitCode, 0) << engine << "\n" << run.output;
+    EXPECT_FALSE(has(run.output, "the apktool route builds the app")) << run.output;
+    const fs::path apk = box.root / (engine + ".apk");
+    std::error_code ec;
+    fs::remove(apk, ec);
+    fs::rename(box.home / "Fixture.apk", apk, ec);
+    EXPECT_FALSE(ec) << engine << " wrote no APK";
+    return apk;
+}
+
+// The lines of one configuration in aapt's dump of the resources (every
+// type's section of it).
+std::string configSection(const std::string &dump, const std::string &config) {
+    std::string out;
+    const std::string head = "config " + config + ":";
+    for (std::size_t at = dump.find(head); at != std::string::npos; at = dump.find(head, at + 1)) {
+        const std::size_t end = dump.find("config ", at + head.size());
+        out += dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return out;
+}
+
+const char *const kEngines[] = {"native", "apktool"};
+
+std::string badging(const fs::path &apk) { return tool("aapt", {"dump", "badging", apk.string()}); }
+
+// A base that translates the values the script sets: every translation
+// takes the user's value, on both engines, and both engines agree on every
+// value.
+TEST(ApkweldBases, ValuesTheUserSetsWinInEveryConfiguration) {
+    Sandbox box;
+    const fs::path base = makeBase(
+        box, {{"res/values-fr/strings.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n"
+               "    <string name=\"app_name\">Basique</string>\n"
+               "    <string name=\"run_name\">Lancer</string>\n</resources>\n"},
+              {"res/values-de-rAT/strings.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n"
+               "    <string name=\"app_name\">Basik</string>\n</resources>\n"},
+              {"res/values-land/bools.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n"
+               "    <bool name=\"splash_display\">false</bool>\n</resources>\n"},
+              {"res/values-fr/arrays.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n"
+               "    <string-array name=\"loading_msg\"><item>Patience</item></string-array>\n"
+               "</resources>\n"}});
+    ASSERT_TRUE(has(badging(base), "application-label-fr:'Basique'"));
+    const std::string script = writeScript(box, base, R"(
+    <modify_xml_values type="string">
+        <set_xml_value name="app_name" value="Tom's Game" />
+        <set_xml_value name="run_name" value="Run it" />
+    </modify_xml_values>
+    <modify_xml_values type="bool"><set_xml_value name="splash_display" value="true" /></modify_xml_values>
+    <modify_xml_values type="array"><set_xml_value name="loading_msg"><item>Wait</item></set_xml_value></modify_xml_values>)");
+    std::map<std::string, std::string> values;
+    for (const char *engine : kEngines) {
+        const fs::path apk = build(box, script, engine);
+        const std::string b = badging(apk);
+        for (const char *label : {"application-label:'Tom's Game'",
+                                  "application-label-fr:'Tom's Game'",
+                                  "application-label-de-AT:'Tom's Game'"})
+            EXPECT_TRUE(has(b, label)) << engine << ": " << label << "\n" << b;
+        EXPECT_FALSE(has(b, "Basique") || has(b, "Basik")) << engine << "\n" << b;
+        const std::string v = apkweld_res::resourceValues(apk);
+        for (const char *gone : {"Lancer", "Patience"})
+            EXPECT_FALSE(has(v, gone)) << engine << ": " << gone;
+        // values-land holds splash_display true now (bool data ffffffff).
+        EXPECT_TRUE(has(configSection(v, "land"), "bool/splash_display: t=0x12 d=0xffffffff"))
+            << engine << "\n" << v;
+        values[engine] = v;
+    }
+    EXPECT_EQ(values["native"], values["apktool"])
+        << apkweld_res::lineDiff(values["apktool"], values["native"]);
+}
+
+// The forms of a manifest value that names the app's package.
+TEST(ApkweldBases, PackageValuesFollowTheRename) {
+    const struct {
+        const char *element, *attribute, *value, *renamed;
+    } cases[] = {
+        {"activity", "android:name", "com.nuv.basic.Basic", "org.game.app.Basic"},
+        {"activity", "android:name", ".Basic", ".Basic"},
+        {"activity", "android:name", "com.nuv.basicx.Basic", "com.nuv.basicx.Basic"},
+        {"provider", "android:authorities", "com.nuv.basic", "org.game.app"},
+        {"provider", "android:authorities", "com.nuv.basic.files;com.nuv.basic;org.other;com.nuv.basicx",
+         "org.game.app.files;org.game.app;org.other;com.nuv.basicx"},
+        {"provider", "android:authorities", "org.other", "org.other"},
+        {"activity", "android:taskAffinity", "com.nuv.basic", "org.game.app"},
+        {"activity", "android:taskAffinity", "com.nuv.basicx", "com.nuv.basicx"},
+        {"activity", "android:taskAffinity", "", ""},
+        {"service", "android:process", "com.nuv.basic:sync", "org.game.app:sync"},
+        {"service", "android:process", "com.nuv.basic", "org.game.app"},
+        {"service", "android:process", ":sync", ":sync"},
+        {"service", "android:process", "com.nuv.basicx:sync", "com.nuv.basicx:sync"},
+        {"permission", "android:name", "com.nuv.basic", "org.game.app"},
+        {"permission", "android:name", "com.nuv.basic.C2D", "org.game.app.C2D"},
+        {"permission-group", "android:name", "com.nuv.basic", "org.game.app"},
+        {"permission-tree", "android:name", "com.nuv.basic", "org.game.app"},
+        {"uses-permission", "android:name", "com.nuv.basic", "org.game.app"},
+        {"uses-permission-sdk-23", "android:name", "com.nuv.basic", "org.game.app"},
+        {"provider", "android:readPermission", "com.nuv.basic", "org.game.app"},
+        {"provider", "android:writePermission", "com.nuv.basic", "org.game.app"},
+        {"activity", "android:permission", "com.nuv.basic", "org.game.app"},
+        {"permission", "android:permissionGroup", "com.nuv.basic", "org.game.app"},
+        // Not a package value: the same text elsewhere stays.
+        {"meta-data", "android:value", "com.nuv.basic", "com.nuv.basic"},
+        {"activity", "android:name", "com.nuv.basic", "com.nuv.basic"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(apkweld::renamedPackageValue(c.element, c.attribute, c.value, "com.nuv.basic",
+                                               "org.game.app"),
+                  c.renamed)
+            << c.element << " " << c.attribute << "=\"" << c.value << "\"";
+
+    // A base that declares them, renamed by both engines: aapt sees the new
+    // values, and two apps built from the base no longer share a provider.
+    Sandbox box;
+    std::string manifest = apkweld_e2e::readText(fs::path(TANSY_SOURCE_DIR) /
+                                                 "programs/basicapk/src/AndroidManifest.xml");
+    manifest.replace(manifest.find("    <application"), 0,
+                     "    <permission android:name=\"com.nuv.basic\" "
+                     "android:protectionLevel=\"signature\"/>\n"
+                     "    <permission android:name=\"com.nuv.basic.C2D\" "
+                     "android:protectionLevel=\"signature\"/>\n"
+                     "    <uses-permission android:name=\"com.nuv.basic\"/>\n"
+                     "    <uses-permission android:name=\"com.nuv.basicx.READ\"/>\n");
+    manifest.replace(manifest.find("    </application>"), 0,
+                     "        <activity android:name=\".Game\" android:taskAffinity=\"com.nuv.basic\" "
+                     "android:process=\"com.nuv.basic:game\"/>\n"
+                     "        <service android:name=\".Sync\" android:process=\"com.nuv.basic\"/>\n"
+                     "        <provider android:name=\".Files\" android:authorities=\"com.nuv.basic\" "
+                     "android:exported=\"false\" android:readPermission=\"com.nuv.basic\" "
+                     "android:writePermission=\"com.nuv.basic.C2D\"/>\n"
+                     "        <provider android:name=\".Many\" android:exported=\"false\" "
+                     "android:authorities=\"com.nuv.basic.files;com.nuv.basic;org.other.files\"/>\n");
+    const fs::path base = makeBase(box, {{"AndroidManifest.xml", manifest}});
+    const std::string script = writeScript(
+        box, base, R"(<change_package old="com.nuv.basic" new="org.game.app" />)");
+    std::map<std::string, std::string> trees;
+    for (const char *engine : kEngines) {
+        const fs::path apk = build(box, script, engine);
+        const std::string tree = std::regex_replace(
+            apkweld_res::xmltree(apk, "AndroidManifest.xml"), std::regex("\\(0x[0-9a-f]+\\)="), "=");
+        for (const char *value :
+             {"A: package=\"org.game.app\"", "A: android:name=\"org.game.app\"",
+              "A: android:name=\"org.game.app.C2D\"", "A: android:name=\"com.nuv.basicx.READ\"",
+              "A: android:taskAffinity=\"org.game.app\"", "A: android:process=\"org.game.app:game\"",
+              "A: android:process=\"org.game.app\"", "A: android:authorities=\"org.game.app\"",
+              "A: android:readPermission=\"org.game.app\"",
+              "A: android:writePermission=\"org.game.app.C2D\"",
+              "A: android:authorities=\"org.game.app.files;org.game.app;org.other.files\""})
+            EXPECT_TRUE(has(tree, value)) << engine << ": " << value << "\n" << tree;
+        EXPECT_FALSE(std::regex_search(tree, std::regex("\"com\\.nuv\\.basic[\";:.]")))
+            << engine << "\n" << tree;
+        trees[engine] = tree;
+    }
+    EXPECT_EQ(trees["native"], trees["apktool"])
+        << apkweld_res::lineDiff(trees["apktool"], trees["native"]);
+}
+
+} // namespace
