@@ -1,5 +1,6 @@
 #include "apktool/edits.h"
 #include "apktool/xml_doc.h"
+#include "res/res_values.h"
 
 #include <rapidxml.hpp>
 
@@ -62,6 +63,18 @@ void setValueNode(XmlFile &file, XmlNode *node, const std::string &type, const S
     std::vector<std::string> items;
     for (const auto &item : set.children) items.push_back(item.text);
     if (items.empty() && set.has("value")) items.push_back(set.attr("value"));
+    if (XmlFile::name(node) == "array" && !node->first_node("item") && !items.empty()) {
+        // An empty array (apktool decodes it as a plain <array>) takes the
+        // kind of the items it gets: integers when every one is a whole
+        // number, else strings.
+        bool integers = true;
+        for (const auto &item : items) {
+            ResValue ignored;
+            integers = integers && aaptInteger(item, ignored);
+        }
+        const char *tag = integers ? "integer-array" : "string-array";
+        node->name(tag, std::char_traits<char>::length(tag));
+    }
     bool strings = XmlFile::name(node) != "integer-array";
     std::string raw;
     for (const auto &item : items)
