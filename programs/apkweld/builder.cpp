@@ -245,12 +245,17 @@ int Build::run() {
     Bytes rebuilt;
     int minSdk = 0;
     bool apktool = o_.engine == Engine::Apktool;
+    step("reading the base APK");
+    Bytes baseBytes;
+    if (!readFile(base, baseBytes))
+        return fail("The base APK cannot be read. Install the program again to put it back, "
+                    "then build again. Not read: " +
+                    displayPath(base));
+    // Neither engine can make an app of a test APK: apktool would even
+    // build one without resources.
+    if (!holdsResources(baseBytes)) return fail(std::string(kNoResourcesText) + ". Base APK: " +
+                                               displayPath(base));
     if (!apktool) {
-        Bytes baseBytes;
-        if (!readFile(base, baseBytes))
-            return fail("The base APK cannot be read. Install the program again to put it back, "
-                        "then build again. Not read: " +
-                        displayPath(base));
         NativeOutcome n = buildNative(script, baseBytes, signing_,
                                       [this](const std::string &name) { step(name); });
         if (n.element) step_ = stepName(*n.element);

@@ -199,6 +199,7 @@ EditResult Engine::open(const Bytes &apk) {
     const ZipResult z = pkg_.open(apk);
     if (!z) return EditResult::unsupported("the base APK cannot be read: " + z.message);
     std::string error;
+    if (!pkg_.has("resources.arsc")) return EditResult::failed(kNoResourcesText);
     if (!pkg_.read("AndroidManifest.xml", manifestBytes_, error) ||
         !pkg_.read("resources.arsc", tableBytes_, error))
         return EditResult::unsupported("the base APK lacks " + error.substr(error.rfind(' ') + 1));
@@ -206,7 +207,7 @@ EditResult Engine::open(const Bytes &apk) {
         return EditResult::unsupported("the base APK's manifest cannot be read: " + r.message);
     if (ResResult r = ArscTable::read(tableBytes_, table_); !r)
         return EditResult::unsupported("the base APK's resources cannot be read: " + r.message);
-    if (!table_.app()) return EditResult::unsupported("the base APK has no resources");
+    if (!table_.app()) return EditResult::failed(kNoResourcesText);
     return EditResult::done();
 }
 
@@ -487,6 +488,17 @@ EditResult Engine::finish(Bytes &apk, int &minSdk, const ScriptElement *&element
 }
 
 } // namespace
+
+const char *const kNoResourcesText =
+    "The base APK holds no resources: it is a test (instrumentation) APK, which only carries "
+    "code to test another app and is no app itself. Use the APK of a normal app as the base "
+    "(with resources.arsc), then build again";
+
+bool holdsResources(const Bytes &apk) {
+    ZipArchive a;
+    if (!ZipArchive::view(apk, a)) return true;
+    return a.find("resources.arsc") != nullptr;
+}
 
 NativeOutcome buildNative(const Script &script, const Bytes &baseApk, Signing &signing,
                           const std::function<void(const std::string &)> &step) {

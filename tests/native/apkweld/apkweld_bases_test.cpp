@@ -215,4 +215,103 @@ TEST(ApkweldBases, PackageValuesFollowTheRename) {
         << apkweld_res::lineDiff(trees["apktool"], trees["native"]);
 }
 
+// Arrays of every kind in the base: empty (what a base made to show no
+// progress popup holds), strings, integers, references, mixed. Each takes
+// the script's items as the apktool route types them, on both engines.
+TEST(ApkweldBases, ArraysOfEveryKind) {
+    Sandbox box;
+    const fs::path base = makeBase(
+        box, {{"res/values/arrays.xml",
+               R"(<?xml version="1.0" encoding="utf-8"?>
+<resources>
+    <string-array name="load_file_names"><item>startup.bas</item></string-array>
+    <string-array name="loading_msg"/>
+    <string-array name="empty_numbers"/>
+    <string-array name="stays_empty"/>
+    <integer-array name="numbers"><item>1</item><item>2</item></integer-array>
+    <array name="string_refs"><item>@string/app_name</item><item>@string/version</item></array>
+    <array name="picture_refs"><item>@mipmap/ic_launcher</item><item>@drawable/splash</item></array>
+    <array name="mixed"><item>7</item><item>text</item><item>true</item></array>
+</resources>
+)"}});
+    const std::string script = writeScript(box, base, R"(
+    <modify_xml_values type="array">
+        <set_xml_value name="loading_msg"><item>Loading "levels"...</item></set_xml_value>
+        <set_xml_value name="empty_numbers"><item>3</item><item>0x10</item></set_xml_value>
+        <set_xml_value name="stays_empty">  <!-- no items -->
+        </set_xml_value>
+        <set_xml_value name="numbers"><item>-4</item></set_xml_value>
+        <set_xml_value name="string_refs"><item>@one</item><item>two</item></set_xml_value>
+        <set_xml_value name="picture_refs"><item>5</item><item>word</item></set_xml_value>
+        <set_xml_value name="mixed"><item>x  y</item><item>12</item><item>false</item><item>#f00</item></set_xml_value>
+    </modify_xml_values>
+    <modify_xml_values type="array">
+        <set_xml_value name="empty_numbers"><item>9</item></set_xml_value>
+        <set_xml_value name="stays_empty"><item>11</item></set_xml_value>
+    </modify_xml_values>)");
+    std::map<std::string, std::string> values;
+    for (const char *engine : kEngines) {
+        const fs::path apk = build(box, script, engine);
+        // aapt's dump does not tell numbers, booleans and colours of an
+        // array apart; apktool's decoding of the APK does.
+        const fs::path decoded = box.root / (std::string(engine) + "-decoded");
+        decode(apk, decoded);
+        const std::string arrays = std::regex_replace(
+            readText(decoded / "res/values/arrays.xml"), std::regex("\n *"), "");
+        for (const char *element : {
+                 R"(<string-array name="loading_msg"><item>Loading \"levels\"...</item></string-array>)",
+                 R"(<integer-array name="empty_numbers"><item>9</item></integer-array>)",
+                 R"(<integer-array name="stays_empty"><item>11</item></integer-array>)",
+                 R"(<integer-array name="numbers"><item>-4</item></integer-array>)",
+                 R"(<string-array name="string_refs"><item>\@one</item><item>two</item></string-array>)",
+                 R"(<array name="picture_refs"><item>5</item><item>word</item></array>)",
+                 R"(<array name="mixed"><item>x y</item><item>12</item><item>false</item><item>#ffff0000</item></array>)"})
+            EXPECT_TRUE(has(arrays, element)) << engine << ": " << element << "\n" << arrays;
+        const std::string v = apkweld_res::resourceValues(apk) + arrays;
+        values[engine] = v;
+    }
+    EXPECT_EQ(values["native"], values["apktool"])
+        << apkweld_res::lineDiff(values["apktool"], values["native"]);
+}
+
+// A test (instrumentation) APK has no resource table: neither engine makes
+// an app of it, and the message says what the file is and what is needed.
+TEST(ApkweldBases, BaseWithoutResourcesIsRefusedSayingWhatItIs) {
+    Sandbox box;
+    const std::string manifest =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+        "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" "
+        "package=\"com.nuv.basic\">\n"
+        "    <instrumentation android:name=\"android.test.InstrumentationTestRunner\" "
+        "android:targetPackage=\"com.nuv.game\"/>\n    <application/>\n</manifest>\n";
+    std::map<std::string, std::string> files{{"AndroidManifest.xml", manifest}};
+    for (const auto &e : fs::recursive_directory_iterator(fs::path(TANSY_SOURCE_DIR) /
+                                                          "programs/basicapk/src/res"))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), fs::path(TANSY_SOURCE_DIR) / "programs/basicapk/src")
+                      .string()] = "";
+    const fs::path base = makeBase(box, files);
+    int rc = -1;
+    const std::string listing = tool("unzip", {"-l", base.string()}, &rc);
+    ASSERT_FALSE(has(listing, "resources.arsc")) << listing;
+    const std::string script = writeScript(box, base, R"(
+    <modify_xml_values type="string"><set_xml_value name="app_name" value="Game" /></modify_xml_values>)");
+    for (const char *engine : kEngines) {
+        box.put("Fixture.apk", "previous");
+        const ToolRun run = runApkweldWith({"--engine", engine, script});
+        ASSERT_EQ(run.exitCode, 1) << engine << "\n" << run.output;
+        ASSERT_GE(run.lines.size(), 3u) << run.output;
+        EXPECT_EQ(run.lines[1], "Step failed: reading the base APK") << engine;
+        EXPECT_EQ(run.lines[2].rfind("The base APK holds no resources: it is a test "
+                                     "(instrumentation) APK, which only carries code to test "
+                                     "another app and is no app itself. Use the APK of a normal "
+                                     "app as the base (with resources.arsc), then build again. "
+                                     "Base APK: ",
+                                     0),
+                  0u)
+            << engine << ": " << run.lines[2];
+        EXPECT_EQ(readText(box.home / "Fixture.apk"), "previous") << engine;
+    }
+}
+
 } // namespace
