@@ -75,7 +75,7 @@ class Package {
         if (!r) return r;
         for (const ZipEntry &e : base_.entries())
             if (!e.name.empty() && e.name.back() != '/' && !isSignatureFile(e.name))
-                items_.push_back({e.name, &e, {}});
+                items_.push_back({e.name, &e, {}, e.method == 0});
         return r;
     }
     bool has(const std::string &name) const { return find(name) != nullptr; }
@@ -98,7 +98,7 @@ class Package {
                 i.content = std::move(content);
                 return;
             }
-        items_.push_back({name, nullptr, std::move(content)});
+        items_.push_back({name, nullptr, std::move(content), false});
     }
     void remove(const std::string &name) {
         items_.erase(std::remove_if(items_.begin(), items_.end(),
@@ -134,7 +134,7 @@ class Package {
             if (i.raw) {
                 if (!copyEntry(w, base_, *i.raw, error)) return false;
             } else {
-                w.add(i.name, i.content, !storedUncompressed(i.name));
+                w.add(i.name, i.content, !i.stored && !storedUncompressed(i.name));
             }
         }
         out = w.finish();
@@ -147,6 +147,9 @@ class Package {
         std::string name;
         const ZipEntry *raw;
         Bytes content;
+        // The base stored it uncompressed (code a base keeps stored for
+        // useEmbeddedDex and a faster start): new content stays stored.
+        bool stored;
     };
     const Item *find(const std::string &name) const {
         for (const auto &i : items_)

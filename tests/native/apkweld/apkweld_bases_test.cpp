@@ -314,4 +314,30 @@ TEST(ApkweldBases, BaseWithoutResourcesIsRefusedSayingWhatItIs) {
     }
 }
 
+// A base that stores its code uncompressed keeps it so when the rename
+// rewrites it, aligned: zipalign and apksigner accept the APK.
+TEST(ApkweldBases, StoredCodeStaysStoredAndAligned) {
+    Sandbox box;
+    std::string yml =
+        readText(fs::path(TANSY_SOURCE_DIR) / "programs/basicapk/src/apktool.yml");
+    yml.replace(yml.find("- png\n"), 6, "- png\n- dex\n");
+    const fs::path base = makeBase(box, {{"apktool.yml", yml}});
+    ASSERT_TRUE(std::regex_search(tool("unzip", {"-v", base.string()}),
+                                  std::regex("Stored .* classes\\.dex")));
+    const std::string script = writeScript(
+        box, base, R"(<change_package old="com.nuv.basic" new="org.game.app" />)");
+    for (const char *engine : kEngines) {
+        const fs::path apk = build(box, script, engine);
+        const std::string listing = tool("unzip", {"-v", apk.string()});
+        EXPECT_TRUE(std::regex_search(listing, std::regex("Stored .* classes\\.dex")))
+            << engine << "\n" << listing;
+        int rc = -1;
+        std::string out = tool("zipalign", {"-c", "-p", "4", apk.string()}, &rc);
+        EXPECT_EQ(rc, 0) << engine << "\n" << out;
+        out = tool("apksigner", {"verify", apk.string()}, &rc);
+        EXPECT_EQ(rc, 0) << engine << "\n" << out;
+        EXPECT_TRUE(has(tool("dexdump", {apk.string()}), "Lorg/game/app/Basic;")) << engine;
+    }
+}
+
 } // namespace
