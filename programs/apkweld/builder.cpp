@@ -91,6 +91,7 @@ class Build {
     std::string log_;
     fs::path work_;
     Signing signing_;
+    std::string alias_; // of the key to sign with, when sign_with names one
 };
 
 bool Build::tool(const Command &c, const std::string &what, ProcessResult &r, std::string &error,
@@ -139,7 +140,7 @@ bool Build::signingIdentity(SigningIdentity &id, std::string &error) {
                 "build again";
         return false;
     }
-    const KeystoreResult r = readKeystoreFile(signing_.keystore, password, id);
+    const KeystoreResult r = readKeystoreFile(signing_.keystore, password, alias_, id);
     if (!r) error = r.message;
     return bool(r);
 }
@@ -224,6 +225,8 @@ int Build::run() {
     ScriptResult parsed = parseScript(text);
     if (!parsed.ok) return fail(parsed.error);
     const Script &script = parsed.script;
+    for (const auto &e : script.edits)
+        if (e.name == "sign_with") alias_ = e.attr("alias");
 
     step("checking the script");
     const ScriptElement *bad = nullptr;

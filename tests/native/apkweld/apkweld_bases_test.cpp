@@ -340,4 +340,41 @@ TEST(ApkweldBases, StoredCodeStaysStoredAndAligned) {
     }
 }
 
+// A keystore with two keys: the wizard names the project's key alias in
+// the script, and the build signs with that key; without an alias the
+// message names the keys.
+TEST(ApkweldBases, KeystoreWithSeveralKeysTakesTheAlias) {
+    Sandbox box;
+    const fs::path keystore = box.home / "keys.jks";
+    for (const char *alias : {"first", "second"}) {
+        int rc = -1;
+        const std::string out = tool(
+            "keytool", {"-genkeypair", "-keyalg", "RSA", "-keysize", "2048", "-validity", "30",
+                        "-keystore", keystore.string(), "-storetype", "JKS", "-alias", alias,
+                        "-storepass", "s3cret", "-keypass", "s3cret", "-dname",
+                        std::string("CN=Key ") + alias},
+            &rc);
+        ASSERT_EQ(rc, 0) << out;
+    }
+    box.put("nuv-basic/source/x.bas", "PRINT 1\r\n");
+    tansy::Project p = newProject("Keys", "Keys", "com.nuv.keys", "nuv-basic/source/x.bas");
+    p.app.setText(tansy::ProjectApp::keystorePath, keystore.string());
+    p.app.setText(tansy::ProjectApp::keyAlias, "Second");
+    const apkweld::ExtraEnvironment env{{"APKWELD_KEYSTORE_PASSWORD", "s3cret"}};
+    ToolRun run = runApkweld(box.writeScript(p), env);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    int rc = -1;
+    const std::string certs = tool(
+        "apksigner", {"verify", "--print-certs", (box.home / "Keys.apk").string()}, &rc);
+    EXPECT_EQ(rc, 0) << certs;
+    EXPECT_TRUE(has(certs, "Signer #1 certificate DN: CN=Key second")) << certs;
+
+    p.app.setText(tansy::ProjectApp::keyAlias, "");
+    run = runApkweld(box.writeScript(p), env);
+    ASSERT_EQ(run.exitCode, 1) << run.output;
+    ASSERT_GE(run.lines.size(), 3u);
+    EXPECT_EQ(run.lines[2], "The keystore holds several keys: first, second. Type the alias of "
+                            "the one to sign with in the app's signing details, then build again");
+}
+
 } // namespace
