@@ -8,6 +8,7 @@
 #include "base/process.h"
 #include "script/script.h"
 #include "apktool/steps.h"
+#include "image/images.h"
 #include "zip/zip.h"
 
 #include <cctype>
@@ -231,6 +232,23 @@ int Build::run() {
     step("checking the script");
     const ScriptElement *bad = nullptr;
     std::string error;
+    // A picture too large to decode is refused by its header, before it
+    // takes the memory of the machine.
+    for (const auto &e : script.edits) {
+        if (e.name != "set_app_icon") continue;
+        const fs::path icon = resolveSource(script.localFolder, e.attr("source"));
+        std::string bytes;
+        int w = 0, h = 0;
+        if (!readFile(icon, bytes) || !pictureSize(bytes, w, h) ||
+            static_cast<long long>(w) * h <= kMaxPicturePixels)
+            continue;
+        step_ = stepName(e);
+        return fail("The icon is too large: " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, more than " + std::to_string(kMaxPicturePixels / 1000000) +
+                    " megapixels. Choose a smaller picture (an icon needs at most 512 x 512), "
+                    "then build again. File: " +
+                    displayPath(icon));
+    }
     if (!checkEdits(script, bad, error)) {
         if (bad) step_ = stepName(*bad);
         return fail(error);

@@ -377,4 +377,85 @@ TEST(ApkweldBases, KeystoreWithSeveralKeysTakesTheAlias) {
                             "the one to sign with in the app's signing details, then build again");
 }
 
+// A picture of any shape becomes the icon scaled to fit and centred; one
+// too large to decode is refused by its header before anything is written.
+TEST(ApkweldBases, PicturesOfAnyShapeFitTheIcon) {
+    const struct {
+        int width, height, size;
+        int x0, y0, w, h; // where the picture lands in the icon
+    } shapes[] = {
+        {1200, 80, 48, 0, 22, 48, 3},  // wide: 48 x 3.2
+        {80, 1200, 48, 22, 0, 3, 48},  // tall
+        {12000, 5, 48, 0, 23, 48, 1},  // a line still shows
+        {10, 10, 96, 0, 0, 96, 96},    // square, enlarged
+        {300, 200, 72, 0, 12, 72, 48}, // as the wizard's tests draw it
+    };
+    for (const auto &c : shapes) {
+        apkweld::Image picture;
+        picture.width = c.width;
+        picture.height = c.height;
+        picture.rgba.assign(static_cast<size_t>(c.width) * c.height * 4, 255);
+        const apkweld::Image icon = apkweld::squareIcon(picture, c.size);
+        ASSERT_EQ(icon.width, c.size);
+        ASSERT_EQ(icon.height, c.size);
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const bool inside = x >= c.x0 && x < c.x0 + c.w && y >= c.y0 && y < c.y0 + c.h;
+                const unsigned alpha = icon.rgba[(static_cast<size_t>(y) * c.size + x) * 4 + 3];
+                EXPECT_EQ(alpha, inside ? 255u : 0u)
+                    << c.width << "x" << c.height << " at " << x << "," << y;
+            }
+    }
+
+    // A wide picture (15 to 1) through both engines: every density's icon
+    // is the picture across the middle.
+    Sandbox box;
+    apkweld::Image wide;
+    wide.width = 3000;
+    wide.height = 200;
+    wide.rgba.assign(3000 * 200 * 4, 0);
+    for (size_t i = 0; i < wide.rgba.size(); i += 4)
+        wide.rgba[i + 1] = wide.rgba[i + 3] = 255;
+    box.put("art/wide.png", apkweld::encodePng(wide));
+    const std::string script =
+        writeScript(box, baseApk(), R"(<set_app_icon source="art/wide.png" />)");
+    for (const char *engine : kEngines) {
+        const fs::path apk = build(box, script, engine);
+        const std::string b = badging(apk);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(b, m, std::regex("application-icon-640:'([^']*)'"))) << b;
+        apkweld::Image icon;
+        ASSERT_TRUE(apkweld::decodeImage(tool("unzip", {"-p", apk.string(), m[1].str()}), icon));
+        ASSERT_EQ(icon.width, 192) << engine;
+        ASSERT_EQ(icon.height, 192) << engine;
+        auto alpha = [&](int x, int y) { return icon.rgba[(size_t(y) * 192 + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(0, 96), 255) << engine;
+        EXPECT_EQ(alpha(191, 96), 255) << engine;
+        EXPECT_EQ(alpha(96, 85), 0) << engine;
+        EXPECT_EQ(alpha(96, 0), 0) << engine;
+    }
+
+    // 9000 x 8000 by its header: 72 megapixels.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (unsigned v : {9000u, 8000u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            huge += static_cast<char>((v >> shift) & 0xff);
+    huge += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0') + std::string(64, '\0');
+    box.put("art/huge.png", huge);
+    const std::string hugeScript = writeScript(box, baseApk(), R"(
+    <set_app_icon source="art/huge.png" />)");
+    for (const char *engine : kEngines) {
+        box.put("Fixture.apk", "previous");
+        const ToolRun run = runApkweldWith({"--engine", engine, hugeScript});
+        ASSERT_EQ(run.exitCode, 1) << run.output;
+        ASSERT_GE(run.lines.size(), 3u);
+        EXPECT_EQ(run.lines[1], "Step failed: set_app_icon (line 4)");
+        EXPECT_EQ(run.lines[2], "The icon is too large: 9000 x 8000 pixels, more than 64 "
+                                "megapixels. Choose a smaller picture (an icon needs at most "
+                                "512 x 512), then build again. File: " +
+                                    (box.home / "art/huge.png").string());
+        EXPECT_EQ(readText(box.home / "Fixture.apk"), "previous");
+    }
+}
+
 } // namespace
