@@ -442,8 +442,8 @@ TEST(ApkweldBases, PicturesOfAnyShapeFitTheIcon) {
             huge += static_cast<char>((v >> shift) & 0xff);
     huge += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0') + std::string(64, '\0');
     box.put("art/huge.png", huge);
-    const std::string hugeScript = writeScript(box, baseApk(), R"(
-    <set_app_icon source="art/huge.png" />)");
+    const std::string hugeScript =
+        writeScript(box, baseApk(), R"(<set_app_icon source="art/huge.png" />)");
     for (const char *engine : kEngines) {
         box.put("Fixture.apk", "previous");
         const ToolRun run = runApkweldWith({"--engine", engine, hugeScript});
