@@ -373,9 +373,12 @@ EditResult Engine::setAppIcon(const ScriptElement &e) {
     for (const auto &n : manifest_.roots())
         collect(collect, *n);
     int replaced = 0;
-    for (std::uint32_t id : icons)
+    for (std::uint32_t id : icons) {
+        std::vector<ResFile> drawings; // adaptive icons, vector drawables
+        int pictures = 0;
         for (const ResFile &f : resourceFiles(table_, id)) {
             const std::string ext = apktoolExtension(f.apkPath);
+            if (ext == ".xml") drawings.push_back(f);
             if (ext != ".png" && ext != ".webp" && ext != ".jpg") continue;
             if (f.folder.empty())
                 return EditResult::unsupported("an icon in a configuration without a folder name");
@@ -387,7 +390,17 @@ EditResult Engine::setAppIcon(const ScriptElement &e) {
             if (EditResult r = replaceResourceFile(f, ".png", Bytes(png.begin(), png.end())); !r)
                 return r;
             ++replaced;
+            ++pictures;
         }
+        // The drawings of the icon (an adaptive icon of Android 8 and
+        // later, a vector drawable) would keep showing the base's icon where
+        // they apply: they go, and the new pictures serve every version.
+        if (pictures == 0) continue;
+        for (const ResFile &d : drawings) {
+            if (pathUsers(d.apkPath) == 1) pkg_.remove(d.apkPath);
+            table_.removeValue(*d.type, d.entryId);
+        }
+    }
     if (replaced == 0)
         return EditResult::failed("The base APK has no launcher icon picture to replace" + at(e));
     return EditResult::done();

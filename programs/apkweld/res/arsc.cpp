@@ -627,6 +627,18 @@ bool ArscTable::setArray(const std::string &type, std::uint32_t entryId,
     return true;
 }
 
+void ArscTable::removeValue(ArscType &type, std::uint32_t entryId) {
+    if (entryId >= type.slots.size() || type.slots[entryId] < 0) return;
+    const std::int32_t gone = type.slots[entryId];
+    type.slots[entryId] = -1;
+    // An entry another resource shares stays; otherwise it goes, and the
+    // slots after it move down.
+    if (std::count(type.slots.begin(), type.slots.end(), gone) > 0) return;
+    type.entries.erase(type.entries.begin() + gone);
+    for (std::int32_t &s : type.slots)
+        if (s > gone) --s;
+}
+
 bool ArscTable::setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,
                             std::string &error) {
     if (entryId >= type.slots.size() || type.slots[entryId] < 0) {

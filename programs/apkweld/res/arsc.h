@@ -129,6 +129,9 @@ class ArscTable {
                   const std::vector<ResValue> &items, std::string &error);
     // A string value for the pool: appended, never shared with another.
     bool poolString(const std::string &text, std::uint32_t &index, std::string &error);
+    // Takes one configuration's value of a resource away: the resource has
+    // none there any more (other configurations serve it).
+    void removeValue(ArscType &type, std::uint32_t entryId);
     // Points one configuration's value of a file resource at another path.
     bool setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,
                      std::string &error);

@@ -458,4 +458,80 @@ TEST(ApkweldBases, PicturesOfAnyShapeFitTheIcon) {
     }
 }
 
+// A base whose launcher icon is an adaptive icon (Android 8 and later, with
+// a monochrome layer) and whose round icon is a vector drawable, each with
+// pictures for the older versions: after set_app_icon the new picture is
+// the icon on every version, on both engines.
+TEST(ApkweldBases, AdaptiveAndVectorIconsShowTheNewPicture) {
+    Sandbox box;
+    const fs::path src = fs::path(TANSY_SOURCE_DIR) / "programs/basicapk/src";
+    std::string manifest = readText(src / "AndroidManifest.xml");
+    manifest.replace(manifest.find("android:icon="), 0, "android:roundIcon=\"@drawable/ic_round\" ");
+    const std::string vector =
+        "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
+        "android:width=\"108dp\" android:height=\"108dp\" android:viewportWidth=\"108\" "
+        "android:viewportHeight=\"108\">\n    <path android:fillColor=\"#3DDC84\" "
+        "android:pathData=\"M0,0h108v108h-108z\"/>\n</vector>\n";
+    const fs::path base = makeBase(
+        box,
+        {{"AndroidManifest.xml", manifest},
+         {"res/mipmap-anydpi-v26/ic_launcher.xml",
+          "<adaptive-icon xmlns:android=\"http://schemas.android.com/apk/res/android\">\n"
+          "    <background android:drawable=\"@color/ic_launcher_background\"/>\n"
+          "    <foreground android:drawable=\"@drawable/ic_launcher_foreground\"/>\n"
+          "    <monochrome android:drawable=\"@drawable/ic_launcher_foreground\"/>\n"
+          "</adaptive-icon>\n"},
+         {"res/drawable/ic_launcher_foreground.xml", vector},
+         {"res/values/colors.xml",
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n"
+          "    <color name=\"splash_color\">#ffffffff</color>\n"
+          "    <color name=\"ic_launcher_background\">#ff3ddc84</color>\n</resources>\n"},
+         {"res/drawable-anydpi-v21/ic_round.xml", vector},
+         {"res/drawable-hdpi/ic_round.png", readText(src / "res/mipmap-hdpi/ic_launcher.png")},
+         {"res/drawable-xxxhdpi/ic_round.png",
+          readText(src / "res/mipmap-xxxhdpi/ic_launcher.png")}});
+    ASSERT_TRUE(has(badging(base), "mipmap-anydpi-v26/ic_launcher.xml")) << badging(base);
+    apkweld::Image red;
+    red.width = red.height = 64;
+    red.rgba.assign(64 * 64 * 4, 0);
+    for (size_t i = 0; i < red.rgba.size(); i += 4)
+        red.rgba[i] = red.rgba[i + 3] = 255;
+    box.put("art/red.png", apkweld::encodePng(red));
+    const std::string script =
+        writeScript(box, base, R"(<set_app_icon source="art/red.png" />)");
+    for (const char *engine : kEngines) {
+        const fs::path apk = build(box, script, engine);
+        const std::string b = badging(apk);
+        EXPECT_FALSE(has(b, ".xml'")) << engine << ": an icon is still a drawing\n" << b;
+        const std::string v = apkweld_res::resourceValues(apk);
+        EXPECT_FALSE(has(configSection(v, "anydpi-v26"), "mipmap/ic_launcher:")) << engine << v;
+        EXPECT_FALSE(has(configSection(v, "anydpi-v21"), "drawable/ic_round:")) << engine << v;
+        // Every icon picture aapt names is the new one.
+        int pictures = 0;
+        std::regex re("application-icon-[0-9]+:'([^']*)'");
+        for (std::sregex_iterator it(b.begin(), b.end(), re), end; it != end; ++it) {
+            apkweld::Image icon;
+            ASSERT_TRUE(
+                apkweld::decodeImage(tool("unzip", {"-p", apk.string(), (*it)[1].str()}), icon))
+                << (*it)[1];
+            const size_t centre = (size_t(icon.height / 2) * icon.width + icon.width / 2) * 4;
+            EXPECT_EQ(icon.rgba[centre], 255) << engine << " " << (*it)[1];
+            EXPECT_EQ(icon.rgba[centre + 1], 0) << engine << " " << (*it)[1];
+            ++pictures;
+        }
+        EXPECT_GE(pictures, 5) << b;
+        for (const char *path : {"res/drawable-hdpi-v4/ic_round.png", "res/drawable-xxxhdpi-v4/ic_round.png"}) {
+            apkweld::Image round;
+            ASSERT_TRUE(apkweld::decodeImage(tool("unzip", {"-p", apk.string(), path}), round))
+                << engine << " " << path;
+            EXPECT_EQ(round.rgba[(size_t(round.height / 2) * round.width + round.width / 2) * 4 + 1],
+                      0)
+                << engine << " " << path;
+        }
+        int rc = -1;
+        const std::string verified = tool("apksigner", {"verify", apk.string()}, &rc);
+        EXPECT_EQ(rc, 0) << verified;
+    }
+}
+
 } // namespace
