@@ -373,6 +373,7 @@ EditResult Engine::setAppIcon(const ScriptElement &e) {
     for (const auto &n : manifest_.roots())
         collect(collect, *n);
     int replaced = 0;
+    bool dropped = false;
     for (std::uint32_t id : icons) {
         std::vector<ResFile> drawings; // adaptive icons, vector drawables
         int pictures = 0;
@@ -399,8 +400,10 @@ EditResult Engine::setAppIcon(const ScriptElement &e) {
         for (const ResFile &d : drawings) {
             if (pathUsers(d.apkPath) == 1) pkg_.remove(d.apkPath);
             table_.removeValue(*d.type, d.entryId);
+            dropped = true;
         }
     }
+    if (dropped) table_.dropEmptyConfigurations();
     if (replaced == 0)
         return EditResult::failed("The base APK has no launcher icon picture to replace" + at(e));
     return EditResult::done();

@@ -639,6 +639,19 @@ void ArscTable::removeValue(ArscType &type, std::uint32_t entryId) {
         if (s > gone) --s;
 }
 
+void ArscTable::dropEmptyConfigurations() {
+    ArscPackage *pkg = app();
+    if (!pkg) return;
+    auto &chunks = pkg->chunks;
+    chunks.erase(std::remove_if(chunks.begin(), chunks.end(),
+                                [](const ArscChunk &c) {
+                                    return c.kind == ArscChunk::Kind::Type &&
+                                           std::all_of(c.type.slots.begin(), c.type.slots.end(),
+                                                       [](std::int32_t s) { return s < 0; });
+                                }),
+                 chunks.end());
+}
+
 bool ArscTable::setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,
                             std::string &error) {
     if (entryId >= type.slots.size() || type.slots[entryId] < 0) {

@@ -132,6 +132,10 @@ class ArscTable {
     // Takes one configuration's value of a resource away: the resource has
     // none there any more (other configurations serve it).
     void removeValue(ArscType &type, std::uint32_t entryId);
+    // Takes away the app's configurations left without any value (a type
+    // chunk without entries is refused by the platform's reader). Type
+    // pointers into the package are invalid afterwards.
+    void dropEmptyConfigurations();
     // Points one configuration's value of a file resource at another path.
     bool setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,
                      std::string &error);
