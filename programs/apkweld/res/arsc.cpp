@@ -642,14 +642,16 @@ void ArscTable::removeValue(ArscType &type, std::uint32_t entryId) {
 void ArscTable::dropEmptyConfigurations() {
     ArscPackage *pkg = app();
     if (!pkg) return;
-    auto &chunks = pkg->chunks;
-    chunks.erase(std::remove_if(chunks.begin(), chunks.end(),
-                                [](const ArscChunk &c) {
-                                    return c.kind == ArscChunk::Kind::Type &&
-                                           std::all_of(c.type.slots.begin(), c.type.slots.end(),
-                                                       [](std::int32_t s) { return s < 0; });
-                                }),
-                 chunks.end());
+    // The chunk stays in its place as nothing to write, so that pointers to
+    // the other type chunks stay good.
+    for (ArscChunk &c : pkg->chunks)
+        if (c.kind == ArscChunk::Kind::Type &&
+            std::all_of(c.type.slots.begin(), c.type.slots.end(),
+                        [](std::int32_t s) { return s < 0; })) {
+            c.kind = ArscChunk::Kind::Other;
+            c.type = ArscType();
+            c.raw.clear();
+        }
 }
 
 bool ArscTable::setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,

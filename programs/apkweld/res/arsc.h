@@ -133,8 +133,7 @@ class ArscTable {
     // none there any more (other configurations serve it).
     void removeValue(ArscType &type, std::uint32_t entryId);
     // Takes away the app's configurations left without any value (a type
-    // chunk without entries is refused by the platform's reader). Type
-    // pointers into the package are invalid afterwards.
+    // chunk without entries is refused by the platform's reader).
     void dropEmptyConfigurations();
     // Points one configuration's value of a file resource at another path.
     bool setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,
