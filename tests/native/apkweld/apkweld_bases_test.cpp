@@ -10,6 +10,7 @@
 #include "script/package_rename.h"
 #include "zip/zip.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -71,7 +72,8 @@ std::string configSection(const std::string &dump, const std::string &config) {
     std::string out;
     const std::string head = "config " + config + ":";
     for (std::size_t at = dump.find(head); at != std::string::npos; at = dump.find(head, at + 1)) {
-        const std::size_t end = dump.find("config ", at + head.size());
+        const std::size_t end =
+            std::min(dump.find("config ", at + head.size()), dump.find(" type ", at));
         out += dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
     return out;
