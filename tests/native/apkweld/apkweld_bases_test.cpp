@@ -367,6 +367,8 @@ TEST(ApkweldBases, KeystoreWithSeveralKeysTakesTheAlias) {
         ASSERT_EQ(rc, 0) << out;
     }
     box.put("nuv-basic/source/x.bas", "PRINT 1\r\n");
+    // The build run puts the default splash picture in place.
+    box.put("nuv-basic/data/splash.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "rest of a JPEG");
     tansy::Project p = newProject("Keys", "Keys", "com.nuv.keys", "nuv-basic/source/x.bas");
     p.app.setText(tansy::ProjectApp::keystorePath, keystore.string());
     p.app.setText(tansy::ProjectApp::keyAlias, "Second");
