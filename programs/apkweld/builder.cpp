@@ -10,6 +10,7 @@
 #include "script/script.h"
 #include "apktool/steps.h"
 #include "apktool/tools.h"
+#include "image/images.h"
 #include "zip/zip.h"
 
 #include <cctype>
@@ -93,6 +94,7 @@ class Build {
     std::string log_;
     fs::path work_;
     Signing signing_;
+    std::string alias_; // of the key to sign with, when sign_with names one
 };
 
 bool Build::tool(const Command &c, const std::string &what, ProcessResult &r, std::string &error,
@@ -141,7 +143,7 @@ bool Build::signingIdentity(SigningIdentity &id, std::string &error) {
                 "build again";
         return false;
     }
-    const KeystoreResult r = readKeystoreFile(signing_.keystore, password, id);
+    const KeystoreResult r = readKeystoreFile(signing_.keystore, password, alias_, id);
     if (!r) error = r.message;
     return bool(r);
 }
@@ -226,10 +228,29 @@ int Build::run() {
     ScriptResult parsed = parseScript(text);
     if (!parsed.ok) return fail(parsed.error);
     const Script &script = parsed.script;
+    for (const auto &e : script.edits)
+        if (e.name == "sign_with") alias_ = e.attr("alias");
 
     step("checking the script");
     const ScriptElement *bad = nullptr;
     std::string error;
+    // A picture too large to decode is refused by its header, before it
+    // takes the memory of the machine.
+    for (const auto &e : script.edits) {
+        if (e.name != "set_app_icon") continue;
+        const fs::path icon = resolveSource(script.localFolder, e.attr("source"));
+        std::string bytes;
+        int w = 0, h = 0;
+        if (!readFile(icon, bytes) || !pictureSize(bytes, w, h) ||
+            static_cast<long long>(w) * h <= kMaxPicturePixels)
+            continue;
+        step_ = stepName(e);
+        return fail("The icon is too large: " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, more than " + std::to_string(kMaxPicturePixels / 1000000) +
+                    " megapixels. Choose a smaller picture (an icon needs at most 512 x 512), "
+                    "then build again. File: " +
+                    displayPath(icon));
+    }
     if (!checkEdits(script, bad, error)) {
         if (bad) step_ = stepName(*bad);
         return fail(error);
@@ -247,12 +268,17 @@ int Build::run() {
     Bytes rebuilt;
     int minSdk = 0;
     bool apktool = o_.engine == Engine::Apktool;
+    step("reading the base APK");
+    Bytes baseBytes;
+    if (!readFile(base, baseBytes))
+        return fail("The base APK cannot be read. Install the program again to put it back, "
+                    "then build again. Not read: " +
+                    displayPath(base));
+    // Neither engine can make an app of a test APK: apktool would even
+    // build one without resources.
+    if (!holdsResources(baseBytes)) return fail(std::string(kNoResourcesText) + ". Base APK: " +
+                                               displayPath(base));
     if (!apktool) {
-        Bytes baseBytes;
-        if (!readFile(base, baseBytes))
-            return fail("The base APK cannot be read. Install the program again to put it back, "
-                        "then build again. Not read: " +
-                        displayPath(base));
         NativeOutcome n = buildNative(script, baseBytes, signing_,
                                       [this](const std::string &name) { step(name); });
         if (n.element) step_ = stepName(*n.element);

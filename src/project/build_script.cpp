@@ -228,7 +228,10 @@ void addPackageAndSigning(ScriptLines& s, const ProjectApp& app) {
         s.add(1, "<!-- Sign the resulting APK with custom certificate -->");
         // The password reaches the tool through its environment
         // (kKeystorePasswordVariable), never through a file on the disk.
-        s.add(1, "<sign_with certificate=\"" + v(keystorePath) + "\" password=\"\" />");
+        // The alias names the key when the keystore holds several.
+        const std::string alias = app.text(ProjectApp::keyAlias);
+        s.add(1, "<sign_with certificate=\"" + v(keystorePath) + "\" password=\"\"" +
+                     (alias.empty() ? "" : " alias=\"" + v(alias) + "\"") + " />");
         s.blank();
     }
 }

@@ -37,10 +37,17 @@ bool setAppIcon(const fs::path &root, const fs::path &source, std::string &error
 
     int replaced = 0;
     std::error_code ec;
+    // Per icon: its drawings (adaptive icon, vector drawable) and whether a
+    // picture of it was replaced.
+    std::vector<std::vector<fs::path>> drawings(icons.size());
+    std::vector<int> pictures(icons.size(), 0);
     for (const auto &dir : fs::directory_iterator(root / "res", ec)) {
         std::string folder = dir.path().filename().string();
-        for (const auto &[type, name] : icons) {
+        for (std::size_t i = 0; i < icons.size(); ++i) {
+            const auto &[type, name] = icons[i];
             if (folder != type && folder.compare(0, type.size() + 1, type + "-") != 0) continue;
+            if (fs::exists(dir.path() / (name + ".xml"), ec))
+                drawings[i].push_back(dir.path() / (name + ".xml"));
             for (const char *ext : {".png", ".webp", ".jpg"}) {
                 fs::path file = dir.path() / (name + ext);
                 if (!fs::exists(file, ec)) continue;
@@ -53,9 +60,19 @@ bool setAppIcon(const fs::path &root, const fs::path &source, std::string &error
                     return false;
                 }
                 ++replaced;
+                ++pictures[i];
             }
         }
     }
+    // The drawings would keep showing the base's icon on the versions they
+    // serve (Android 8 and later for an adaptive icon): the new pictures
+    // serve every version.
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        for (const fs::path &d : drawings[i])
+            if (pictures[i] > 0 && !fs::remove(d, ec)) {
+                error = "It cannot be deleted: " + displayPath(d);
+                return false;
+            }
     if (replaced == 0) {
         error = "The base APK has no launcher icon picture to replace";
         return false;

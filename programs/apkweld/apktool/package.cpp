@@ -1,6 +1,7 @@
 #include "apktool/edits.h"
 #include "apktool/xml_doc.h"
 #include "script/checks.h"
+#include "script/package_rename.h"
 
 #include <rapidxml.hpp>
 
@@ -41,12 +42,13 @@ std::string slashed(std::string name) {
 void renameInManifest(XmlNode *node, const std::string &from, const std::string &to) {
     for (auto *c = node->first_node(); c; c = c->next_sibling()) {
         if (c->type() != rapidxml::node_element) continue;
+        const std::string element = XmlFile::name(c);
         for (auto *a = c->first_attribute(); a; a = a->next_attribute()) {
-            std::string v(a->value(), a->value_size());
-            if (v.compare(0, from.size() + 1, from + ".") == 0) {
-                std::string nv = to + v.substr(from.size());
+            const std::string v(a->value(), a->value_size());
+            const std::string name(a->name(), a->name_size());
+            const std::string nv = renamedPackageValue(element, name, v, from, to);
+            if (nv != v)
                 a->value(c->document()->allocate_string(nv.c_str(), nv.size() + 1), nv.size());
-            }
         }
         renameInManifest(c, from, to);
     }

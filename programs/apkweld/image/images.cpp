@@ -32,9 +32,19 @@ int densitySize(const std::string &folder) {
 
 } // namespace
 
+bool pictureSize(const std::string &bytes, int &width, int &height) {
+    int channels = 0;
+    return !bytes.empty() &&
+           stbi_info_from_memory(reinterpret_cast<const unsigned char *>(bytes.data()),
+                                 static_cast<int>(bytes.size()), &width, &height, &channels) &&
+           width > 0 && height > 0;
+}
+
 bool decodeImage(const std::string &bytes, Image &out) {
     if (bytes.empty()) return false;
     int w = 0, h = 0, channels = 0;
+    if (pictureSize(bytes, w, h) && static_cast<long long>(w) * h > kMaxPicturePixels)
+        return false;
     unsigned char *pixels =
         stbi_load_from_memory(reinterpret_cast<const unsigned char *>(bytes.data()),
                               static_cast<int>(bytes.size()), &w, &h, &channels, 4);
@@ -58,24 +68,22 @@ std::string encodePng(const Image &image) {
 }
 
 Image squareIcon(const Image &source, int size) {
-    const Image *src = &source;
-    Image padded;
-    if (source.width != source.height) {
-        int side = std::max(source.width, source.height);
-        padded.width = padded.height = side;
-        padded.rgba.assign(static_cast<size_t>(side) * side * 4, 0);
-        int x0 = (side - source.width) / 2, y0 = (side - source.height) / 2;
-        for (int y = 0; y < source.height; ++y)
-            std::memcpy(&padded.rgba[(static_cast<size_t>(y + y0) * side + x0) * 4],
-                        &source.rgba[static_cast<size_t>(y) * source.width * 4],
-                        static_cast<size_t>(source.width) * 4);
-        src = &padded;
-    }
+    // The longer side fills the icon, the shorter keeps the proportion.
+    const int longest = std::max(source.width, source.height);
+    const int w = std::max(1, static_cast<int>((static_cast<long long>(source.width) * size +
+                                                longest / 2) / longest));
+    const int h = std::max(1, static_cast<int>((static_cast<long long>(source.height) * size +
+                                                longest / 2) / longest));
+    std::vector<unsigned char> scaled(static_cast<size_t>(w) * h * 4);
+    stbir_resize_uint8_srgb(source.rgba.data(), source.width, source.height, 0, scaled.data(), w,
+                            h, 0, 4, 3, 0);
     Image out;
     out.width = out.height = size;
-    out.rgba.resize(static_cast<size_t>(size) * size * 4);
-    stbir_resize_uint8_srgb(src->rgba.data(), src->width, src->height, 0, out.rgba.data(), size,
-                            size, 0, 4, 3, 0);
+    out.rgba.assign(static_cast<size_t>(size) * size * 4, 0);
+    const int x0 = (size - w) / 2, y0 = (size - h) / 2;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out.rgba[(static_cast<size_t>(y + y0) * size + x0) * 4],
+                    &scaled[static_cast<size_t>(y) * w * 4], static_cast<size_t>(w) * 4);
     return out;
 }
 

@@ -11,11 +11,19 @@ struct Image {
     std::vector<unsigned char> rgba;
 };
 
-// Decodes PNG, JPEG, GIF, BMP and the other formats stb_image reads.
+// Pictures larger than this are refused before they are decoded: 64
+// megapixels take a quarter of a gigabyte as RGBA.
+inline constexpr long long kMaxPicturePixels = 64LL * 1000 * 1000;
+
+// Decodes PNG, JPEG, GIF, BMP and the other formats stb_image reads; false
+// for a picture of more than kMaxPicturePixels.
 bool decodeImage(const std::string &bytes, Image &out);
+// A picture's size from its header, without decoding it.
+bool pictureSize(const std::string &bytes, int &width, int &height);
 std::string encodePng(const Image &image);
-// The image scaled to size x size; a non-square image is centred on a
-// transparent square first so it is not distorted.
+// The image scaled to size x size; a non-square image is scaled to fit
+// first, then centred on a transparent square so it is not distorted (the
+// work and memory are those of the icon, whatever the picture's shape).
 Image squareIcon(const Image &source, int size);
 
 // The bytes and type ("png", "jpg", "gif") of a picture copied into a

@@ -27,6 +27,11 @@ KeystoreResult failure(KeystoreError error, const std::string &detail, std::size
         r.message = "The keystore password is wrong. Type the password the keystore was made "
                     "with (capitals count) in the app's signing details, then build again";
         break;
+    case KeystoreError::KeyPassword:
+        r.message = "The keystore opens with this password but its key does not: the key has a "
+                    "password of its own (older Android Studio made such keystores). Give the key "
+                    "the keystore's password with keytool -keypasswd, then build again";
+        break;
     case KeystoreError::NoKey:
         r.message = "The keystore holds no key to sign with. Choose a keystore with one key, then "
                     "build again";
@@ -54,6 +59,15 @@ std::string lower(const std::string &s) {
     return out;
 }
 
+// The aliases in sorted order, for a message.
+std::string keyNames(const std::vector<std::string> &aliases) {
+    std::vector<std::string> sorted = aliases;
+    std::sort(sorted.begin(), sorted.end());
+    std::string names;
+    for (const auto &a : sorted) names += (names.empty() ? "" : ", ") + a;
+    return names;
+}
+
 } // namespace
 
 bool chooseKey(const std::vector<std::string> &aliases, const std::string &alias,
@@ -64,12 +78,11 @@ bool chooseKey(const std::vector<std::string> &aliases, const std::string &alias
     }
     if (alias.empty()) {
         if (aliases.size() > 1) {
-            std::vector<std::string> sorted = aliases;
-            std::sort(sorted.begin(), sorted.end());
-            std::string names;
-            for (const auto &a : sorted) names += (names.empty() ? "" : ", ") + a;
             result = failure(KeystoreError::SeveralKeys, std::to_string(aliases.size()) +
-                                                             " keys: " + names);
+                                                             " keys: " + keyNames(aliases));
+            result.message = "The keystore holds several keys: " + keyNames(aliases) +
+                             ". Type the alias of the one to sign with in the app's signing "
+                             "details, then build again";
             return false;
         }
         index = 0;
@@ -82,6 +95,9 @@ bool chooseKey(const std::vector<std::string> &aliases, const std::string &alias
         }
     }
     result = failure(KeystoreError::NoKey, "no key is named " + alias);
+    result.message = "The keystore holds no key named " + alias + ", only " + keyNames(aliases) +
+                     ". Type one of them as the alias in the app's signing details, then build "
+                     "again";
     return false;
 }
 
@@ -163,14 +179,20 @@ KeystoreResult readKeystore(const Bytes &file, const std::string &password,
 
 KeystoreResult readKeystoreFile(const fs::path &file, const std::string &password,
                                 SigningIdentity &out) {
+    return readKeystoreFile(file, password, "", out);
+}
+
+KeystoreResult readKeystoreFile(const fs::path &file, const std::string &password,
+                                const std::string &alias, SigningIdentity &out) {
     std::string text;
     KeystoreResult r;
     if (!readFile(file, text))
         r = failure(KeystoreError::Unreadable, "");
     else
-        r = readKeystore(Bytes(text.begin(), text.end()), password, out);
+        r = readKeystore(Bytes(text.begin(), text.end()), password, alias, out);
     if (r) return r;
-    if (r.error != KeystoreError::WrongPassword && r.error != KeystoreError::SeveralKeys)
+    if (r.error != KeystoreError::WrongPassword && r.error != KeystoreError::SeveralKeys &&
+        r.error != KeystoreError::KeyPassword)
         r.message += " File: " + displayPath(file);
     if (!r.detail.empty()) r.message += "\n" + r.detail;
     return r;

@@ -22,6 +22,7 @@ enum class KeystoreError {
     None,
     Unreadable,    // the file cannot be read
     WrongPassword, // integrity check, MAC or key protection failed
+    KeyPassword,   // the store opens, its key does not: the key has a password of its own
     NoKey,         // no private key (or none by the alias asked for)
     SeveralKeys,   // more than one key and no alias to choose
     Unsupported,   // a keystore, but of a kind or protection not read here (JCEKS, ...)
@@ -39,7 +40,8 @@ struct KeystoreResult {
 // JKS (FEEDFEED) and PKCS#12 (PBES2 with PBKDF2 and AES or 3DES; the older
 // PKCS#12 KDF with 3DES or RC2-40; MAC over SHA-1, SHA-256 or SHA-512).
 // The keystore must hold one key, unless `alias` names one (case does not
-// count, as in keytool).
+// count, as in keytool); the messages of several keys and of an alias the
+// keystore lacks name the keys it holds.
 KeystoreResult readKeystore(const Bytes &file, const std::string &password,
                             SigningIdentity &out);
 KeystoreResult readKeystore(const Bytes &file, const std::string &password,
@@ -48,6 +50,8 @@ KeystoreResult readKeystore(const Bytes &file, const std::string &password,
 // act on it, and ends with the detail on a line of its own.
 KeystoreResult readKeystoreFile(const fs::path &file, const std::string &password,
                                 SigningIdentity &out);
+KeystoreResult readKeystoreFile(const fs::path &file, const std::string &password,
+                                const std::string &alias, SigningIdentity &out);
 
 // The default key of the tools folder: cert.x509.pem + key.pk8 (unencrypted
 // PKCS#8 DER); they must belong together.

@@ -134,8 +134,10 @@ KeystoreResult unprotectKey(const JksKey &key, const Bytes &password, Bytes &pkc
     }
     sha1.update(password);
     sha1.update(pkcs8);
+    // The store's digest has already proven the password: the key has one
+    // of its own.
     if (!crypto::sameBytes(sha1.finish(), Bytes(check, check + 20)))
-        return failure(KeystoreError::WrongPassword,
+        return failure(KeystoreError::KeyPassword,
                        "the key of " + key.alias + " does not open with this password");
     return {};
 }

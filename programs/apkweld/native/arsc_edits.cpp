@@ -17,56 +17,93 @@ const ArscEntry *defaultEntry(const ArscTable &table, const std::string &type,
     return nullptr;
 }
 
-// Whether an array holds integers, as apktool decodes it: a string-array
-// when every item is a string, an integer-array when every item is a whole
-// number. False with unsupported set for anything else.
-bool arrayKind(const ArscTable &table, std::uint32_t entryId, bool &integers, bool &known) {
-    const ArscEntry *e = defaultEntry(table, "array", entryId);
-    known = false;
-    if (!e || (!e->complex() && e->value.type == kTypeNull)) return true; // a new array
-    if (!e->complex() || e->map.empty()) return false;
-    bool strings = true, numbers = true;
-    for (const auto &item : e->map) {
-        strings = strings && item.second.type == kTypeString;
-        numbers = numbers && (item.second.type == kTypeIntDec || item.second.type == kTypeIntHex);
+// The element apktool decodes an array of the base as: a string-array
+// or integer-array when its items are all of that kind (a first item that
+// refers to a string or integer decides it), else a plain <array> (empty,
+// or items of mixed kinds), whose items aapt types one by one.
+ArrayKind decodedArrayKind(const ArscTable &table, const ArscEntry &e) {
+    if (e.map.empty()) return ArrayKind::Empty;
+    auto kindOf = [](const ResValue &v) {
+        if (v.type == kTypeString) return ArrayKind::Strings;
+        if (v.type == kTypeIntDec || v.type == kTypeIntHex) return ArrayKind::Integers;
+        return ArrayKind::Typed;
+    };
+    const ArrayKind first = kindOf(e.map.front().second);
+    for (const auto &item : e.map) {
+        const ResValue &v = item.second;
+        std::string target;
+        if (v.type == kTypeReference && table.referenceName(v.data, target)) {
+            if (target.compare(0, 7, "string/") == 0) return ArrayKind::Strings;
+            if (target.compare(0, 9, "drawable/") == 0) return ArrayKind::Typed;
+            if (target.compare(0, 8, "integer/") == 0) return ArrayKind::Integers;
+        }
+        if (first == ArrayKind::Typed || kindOf(v) != first) return ArrayKind::Typed;
     }
-    if (!strings && !numbers) return false;
-    integers = numbers;
-    known = true;
+    return first;
+}
+
+// An item of a plain <array> as aapt types it: a boolean, whole number or
+// colour, else a string. A text aapt might read as a float or dimension,
+// or that starts like a reference, is left to the apktool route.
+bool typedItem(const std::string &text, std::string &folded, ResValue &out) {
+    if (!aaptStringValue(text, folded)) return false;
+    if (!folded.empty() && (folded[0] == '@' || folded[0] == '?')) return false;
+    std::string ignored;
+    const Typed t = typeAttributeValue(folded,
+                                       format::kString | format::kInteger | format::kBoolean |
+                                           format::kColor | format::kFloat | format::kDimension |
+                                           format::kFraction,
+                                       out, ignored);
+    if (t == Typed::Unsupported) return false;
+    if (t == Typed::String) out.type = kTypeString;
     return true;
 }
 
 EditResult setArray(ArscTable &table, std::uint32_t entryId, const ScriptElement &set,
                     ArrayKinds &kinds) {
     const std::string name = set.attr("name");
-    bool integers = false;
-    auto remembered = kinds.integers.find(name);
-    if (remembered != kinds.integers.end()) {
-        integers = remembered->second;
-    } else {
-        bool known = false;
-        if (!arrayKind(table, entryId, integers, known))
-            return EditResult::unsupported("the array " + name + " holds values of mixed types");
-        kinds.integers[name] = integers;
-    }
     std::vector<std::string> texts;
     for (const auto &item : set.children)
         texts.push_back(item.text);
     if (texts.empty() && set.has("value")) texts.push_back(set.attr("value"));
+    ArrayKind kind = ArrayKind::Empty;
+    if (auto remembered = kinds.kinds.find(name); remembered != kinds.kinds.end()) {
+        kind = remembered->second;
+    } else if (const ArscEntry *e = defaultEntry(table, "array", entryId);
+               e && !(!e->complex() && e->value.type == kTypeNull)) {
+        if (!e->complex()) return EditResult::unsupported("the array " + name + " is no array");
+        kind = decodedArrayKind(table, *e);
+    } else {
+        kind = ArrayKind::Strings; // a new array: the apktool route adds a string-array
+    }
+    if (kind == ArrayKind::Empty && !texts.empty()) {
+        // An empty array takes the kind of its first items.
+        bool integers = true;
+        for (const auto &t : texts) {
+            ResValue ignored;
+            integers = integers && aaptInteger(t, ignored);
+        }
+        kind = integers ? ArrayKind::Integers : ArrayKind::Strings;
+    }
+    if (kind != ArrayKind::Empty) kinds.kinds[name] = kind;
     std::vector<ResValue> items;
     std::string error;
     for (const auto &t : texts) {
         ResValue v;
-        if (integers) {
+        std::string s;
+        if (kind == ArrayKind::Integers) {
             if (!aaptInteger(t, v))
                 return EditResult::unsupported("the item \"" + t + "\" of " + name);
+        } else if (kind == ArrayKind::Typed) {
+            if (!typedItem(t, s, v))
+                return EditResult::unsupported("the item \"" + t + "\" of " + name);
         } else {
-            std::string s;
             if (!aaptStringValue(t, s))
                 return EditResult::unsupported("the item \"" + t + "\" of " + name);
             v.type = kTypeString;
-            if (!table.poolString(s, v.data, error)) return EditResult::unsupported(error);
         }
+        if (v.type == kTypeString && !table.poolString(s, v.data, error))
+            return EditResult::unsupported(error);
         items.push_back(v);
     }
     if (!table.setArray("array", entryId, items, error)) return EditResult::unsupported(error);
@@ -100,9 +137,11 @@ EditResult modifyXmlValues(ArscTable &table, const ScriptElement &e, ArrayKinds 
         }
         // A file stands where the values file would declare a value (a
         // colour state list): the apktool route would declare it twice.
-        const ArscEntry *old = defaultEntry(table, type, entryId);
-        if (old && !old->complex() && old->value.type == kTypeString)
-            return EditResult::unsupported("the " + type + " " + name + " is a file");
+        for (const ArscType *t : table.app()->types(table.app()->typeId(type))) {
+            const ArscEntry *old = t->entry(entryId);
+            if (old && !old->complex() && old->value.type == kTypeString)
+                return EditResult::unsupported("the " + type + " " + name + " is a file");
+        }
         ResValue v;
         const bool ok = type == "bool"      ? aaptBool(value, v)
                         : type == "integer" ? aaptInteger(value, v)

@@ -12,12 +12,17 @@
 
 namespace apkweld {
 
+// What an array is on the apktool route: the element apktool decoded it
+// as (string-array, integer-array, or a plain <array> whose items aapt
+// types one by one), or an empty <array>, which takes the kind of the first
+// items the script sets.
+enum class ArrayKind { Empty, Strings, Integers, Typed };
+
 // What earlier edits of a build decided about an array: the apktool route
-// keeps the tag of the decoded file (string-array or integer-array), so a
-// later edit of the same array types its items as the first one did, even
-// when that one left it empty.
+// keeps the tag of the decoded file, so a later edit of the same array
+// types its items as the first one did, even when that one left it empty.
 struct ArrayKinds {
-    std::map<std::string, bool> integers; // name -> true for integer-array
+    std::map<std::string, ArrayKind> kinds; // by name
 };
 
 EditResult modifyXmlValues(ArscTable &table, const ScriptElement &e, ArrayKinds &kinds);

@@ -2,6 +2,7 @@
 
 #include "res/res_values.h"
 #include "script/checks.h"
+#include "script/package_rename.h"
 
 #include <algorithm>
 #include <cctype>
@@ -383,22 +384,30 @@ EditResult changeManifestPackage(AxmlDocument &manifest, const ScriptElement &e)
     if (from == to) return EditResult::done();
     if (!manifest.setStringAttribute(*root, "", "package", 0, to))
         return EditResult::unsupported("the manifest cannot take the package name");
-    // The names below the root that start with the old package follow it
-    // (full class names of activities, receivers...).
-    const std::string prefix = from + ".";
+    // The names below the root that name the old package follow it (full
+    // class names of activities, authorities, processes, permissions...).
     auto rename = [&](auto &self, AxmlNode &node) -> bool {
         for (auto &c : node.children) {
             if (c->kind != AxmlNode::Kind::Element) continue;
+            const std::string element = manifest.string(c->name);
             std::vector<std::pair<std::string, std::string>> changes; // uri, name
-            for (const auto &a : c->attributes)
-                if (a.value.type == kTypeString &&
-                    manifest.string(a.value.data).compare(0, prefix.size(), prefix) == 0)
-                    changes.emplace_back(manifest.string(a.ns), manifest.string(a.name));
-            for (const auto &[uri, name] : changes) {
+            std::vector<std::string> values;
+            for (const auto &a : c->attributes) {
+                if (a.value.type != kTypeString) continue;
+                const std::string uri = manifest.string(a.ns), name = manifest.string(a.name);
+                const std::string qualified =
+                    (a.ns != kNoIndex && uri == kAndroidNamespace ? "android:" : "") + name;
+                const std::string value = manifest.string(a.value.data);
+                const std::string renamed = renamedPackageValue(element, qualified, value, from, to);
+                if (renamed == value) continue;
+                changes.emplace_back(uri, name);
+                values.push_back(renamed);
+            }
+            for (std::size_t i = 0; i < changes.size(); ++i) {
+                const auto &[uri, name] = changes[i];
                 AxmlAttribute *a = manifest.findAttribute(*c, uri, name);
-                const std::string renamed = to + manifest.string(a->value.data).substr(from.size());
                 if (!manifest.setStringAttribute(*c, uri, name, manifest.resourceId(a->name),
-                                                 renamed))
+                                                 values[i]))
                     return false;
             }
             if (!self(self, *c)) return false;

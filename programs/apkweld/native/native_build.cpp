@@ -72,7 +72,7 @@ class Package {
         if (!r) return r;
         for (const ZipEntry &e : base_.entries())
             if (!e.name.empty() && e.name.back() != '/' && !isSignatureFile(e.name))
-                items_.push_back({e.name, &e, {}});
+                items_.push_back({e.name, &e, {}, e.method == 0});
         return r;
     }
     bool has(const std::string &name) const { return find(name) != nullptr; }
@@ -95,7 +95,7 @@ class Package {
                 i.content = std::move(content);
                 return;
             }
-        items_.push_back({name, nullptr, std::move(content)});
+        items_.push_back({name, nullptr, std::move(content), false});
     }
     void remove(const std::string &name) {
         items_.erase(std::remove_if(items_.begin(), items_.end(),
@@ -131,7 +131,7 @@ class Package {
             if (i.raw) {
                 if (!copyEntry(w, base_, *i.raw, error)) return false;
             } else {
-                w.add(i.name, i.content, !storedUncompressed(i.name));
+                w.add(i.name, i.content, !i.stored && !storedUncompressed(i.name));
             }
         }
         out = w.finish();
@@ -144,6 +144,9 @@ class Package {
         std::string name;
         const ZipEntry *raw;
         Bytes content;
+        // The base stored it uncompressed (code a base keeps stored for
+        // useEmbeddedDex and a faster start): new content stays stored.
+        bool stored;
     };
     const Item *find(const std::string &name) const {
         for (const auto &i : items_)
@@ -196,6 +199,7 @@ EditResult Engine::open(const Bytes &apk) {
     const ZipResult z = pkg_.open(apk);
     if (!z) return EditResult::unsupported("the base APK cannot be read: " + z.message);
     std::string error;
+    if (!pkg_.has("resources.arsc")) return EditResult::failed(kNoResourcesText);
     if (!pkg_.read("AndroidManifest.xml", manifestBytes_, error) ||
         !pkg_.read("resources.arsc", tableBytes_, error))
         return EditResult::unsupported("the base APK lacks " + error.substr(error.rfind(' ') + 1));
@@ -203,7 +207,7 @@ EditResult Engine::open(const Bytes &apk) {
         return EditResult::unsupported("the base APK's manifest cannot be read: " + r.message);
     if (ResResult r = ArscTable::read(tableBytes_, table_); !r)
         return EditResult::unsupported("the base APK's resources cannot be read: " + r.message);
-    if (!table_.app()) return EditResult::unsupported("the base APK has no resources");
+    if (!table_.app()) return EditResult::failed(kNoResourcesText);
     return EditResult::done();
 }
 
@@ -366,9 +370,13 @@ EditResult Engine::setAppIcon(const ScriptElement &e) {
     for (const auto &n : manifest_.roots())
         collect(collect, *n);
     int replaced = 0;
-    for (std::uint32_t id : icons)
+    bool dropped = false;
+    for (std::uint32_t id : icons) {
+        std::vector<ResFile> drawings; // adaptive icons, vector drawables
+        int pictures = 0;
         for (const ResFile &f : resourceFiles(table_, id)) {
             const std::string ext = apktoolExtension(f.apkPath);
+            if (ext == ".xml") drawings.push_back(f);
             if (ext != ".png" && ext != ".webp" && ext != ".jpg") continue;
             if (f.folder.empty())
                 return EditResult::unsupported("an icon in a configuration without a folder name");
@@ -380,7 +388,19 @@ EditResult Engine::setAppIcon(const ScriptElement &e) {
             if (EditResult r = replaceResourceFile(f, ".png", Bytes(png.begin(), png.end())); !r)
                 return r;
             ++replaced;
+            ++pictures;
         }
+        // The drawings of the icon (an adaptive icon of Android 8 and
+        // later, a vector drawable) would keep showing the base's icon where
+        // they apply: they go, and the new pictures serve every version.
+        if (pictures == 0) continue;
+        for (const ResFile &d : drawings) {
+            if (pathUsers(d.apkPath) == 1) pkg_.remove(d.apkPath);
+            table_.removeValue(*d.type, d.entryId);
+            dropped = true;
+        }
+    }
+    if (dropped) table_.dropEmptyConfigurations();
     if (replaced == 0)
         return EditResult::failed("The base APK has no launcher icon picture to replace" + at(e));
     return EditResult::done();
@@ -484,6 +504,17 @@ EditResult Engine::finish(Bytes &apk, int &minSdk, const ScriptElement *&element
 }
 
 } // namespace
+
+const char *const kNoResourcesText =
+    "The base APK holds no resources: it is a test (instrumentation) APK, which only carries "
+    "code to test another app and is no app itself. Use the APK of a normal app as the base "
+    "(with resources.arsc), then build again";
+
+bool holdsResources(const Bytes &apk) {
+    ZipArchive a;
+    if (!ZipArchive::view(apk, a)) return true;
+    return a.find("resources.arsc") != nullptr;
+}
 
 NativeOutcome buildNative(const Script &script, const Bytes &baseApk, Signing &signing,
                           const std::function<void(const std::string &)> &step) {

@@ -29,6 +29,14 @@ struct NativeOutcome {
     int minSdk = 0;
 };
 
+// What the user reads about a base APK that holds no resource table (a
+// test or instrumentation APK): no app can be built from it on either
+// engine.
+extern const char *const kNoResourcesText;
+// Whether the archive holds a resource table; true when it cannot be read
+// (the engine then says what is wrong with it).
+bool holdsResources(const Bytes &apk);
+
 // Builds the app from the base APK's bytes. `signing` receives sign_with as
 // in the apktool route; `step` is told the name of each step as it starts.
 NativeOutcome buildNative(const Script &script, const Bytes &baseApk, Signing &signing,

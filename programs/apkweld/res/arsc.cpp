@@ -544,8 +544,8 @@ bool ArscTable::ensureEntry(const std::string &type, const std::string &name,
     return true;
 }
 
-bool ArscTable::entryForEdit(const std::string &type, std::uint32_t entryId, ArscEntry *&entry,
-                             std::string &error) {
+bool ArscTable::entriesForEdit(const std::string &type, std::uint32_t entryId,
+                              std::vector<ArscEntry *> &out, std::string &error) {
     ArscPackage *pkg = app();
     const std::uint8_t id = pkg ? pkg->typeId(type) : 0;
     ArscType *defaults = nullptr;
@@ -559,31 +559,43 @@ bool ArscTable::entryForEdit(const std::string &type, std::uint32_t entryId, Ars
         error = "the base APK has no default value for this " + type;
         return false;
     }
-    if (defaults->slots.size() <= entryId) defaults->slots.resize(entryId + 1, -1);
-    std::int32_t &slot = defaults->slots[entryId];
-    const auto shared = std::count(defaults->slots.begin(), defaults->slots.end(), slot);
-    if (slot < 0 || shared > 1) {
-        // The configuration lacks the value, or shares it with another
-        // resource: it gets an entry of its own.
-        ArscEntry copy = slot < 0 ? *any : defaults->entries[static_cast<std::size_t>(slot)];
-        slot = static_cast<std::int32_t>(defaults->entries.size());
-        defaults->entries.push_back(std::move(copy));
+    out.clear();
+    for (ArscType *t : pkg->types(id)) {
+        const bool isDefault = t == defaults;
+        if (!isDefault && !t->entry(entryId)) continue;
+        if (t->slots.size() <= entryId) t->slots.resize(entryId + 1, -1);
+        std::int32_t &slot = t->slots[entryId];
+        const auto shared = std::count(t->slots.begin(), t->slots.end(), slot);
+        if (slot < 0 || shared > 1) {
+            // The configuration lacks the value, or shares it with another
+            // resource: it gets an entry of its own.
+            ArscEntry copy = slot < 0 ? *any : t->entries[static_cast<std::size_t>(slot)];
+            slot = static_cast<std::int32_t>(t->entries.size());
+            t->entries.push_back(std::move(copy));
+        }
+        // Each type chunk has its own entries: a later push elsewhere leaves
+        // this pointer alone.
+        ArscEntry *e = &t->entries[static_cast<std::size_t>(slot)];
+        if (isDefault) out.insert(out.begin(), e);
+        else out.push_back(e);
     }
-    entry = &defaults->entries[static_cast<std::size_t>(slot)];
     return true;
 }
 
 bool ArscTable::setValue(const std::string &type, std::uint32_t entryId, const ResValue &value,
                          std::string &error) {
-    ArscEntry *e = nullptr;
-    if (!entryForEdit(type, entryId, e, error)) return false;
-    if (e->complex()) {
-        error = "the " + type + " holds several values";
-        return false;
+    std::vector<ArscEntry *> entries;
+    if (!entriesForEdit(type, entryId, entries, error)) return false;
+    for (ArscEntry *e : entries)
+        if (e->complex()) {
+            error = "the " + type + " holds several values";
+            return false;
+        }
+    for (ArscEntry *e : entries) {
+        if (e->compact() && value.type == kTypeNull)
+            e->flags &= static_cast<std::uint16_t>(~kEntryCompact);
+        e->value = value;
     }
-    if (e->compact() && value.type == kTypeNull)
-        e->flags &= static_cast<std::uint16_t>(~kEntryCompact);
-    e->value = value;
     return true;
 }
 
@@ -596,20 +608,50 @@ bool ArscTable::setString(const std::string &type, std::uint32_t entryId, const 
 
 bool ArscTable::setArray(const std::string &type, std::uint32_t entryId,
                          const std::vector<ResValue> &items, std::string &error) {
-    ArscEntry *e = nullptr;
-    if (!entryForEdit(type, entryId, e, error)) return false;
-    if (!e->complex()) {
-        if (e->value.type != kTypeNull || e->compact()) {
+    std::vector<ArscEntry *> entries;
+    if (!entriesForEdit(type, entryId, entries, error)) return false;
+    for (ArscEntry *e : entries)
+        if (!e->complex() && (e->value.type != kTypeNull || e->compact())) {
             error = "the " + type + " holds a single value";
             return false;
         }
-        e->flags |= kEntryComplex;
-        e->value = ResValue();
+    for (ArscEntry *e : entries) {
+        if (!e->complex()) {
+            e->flags |= kEntryComplex;
+            e->value = ResValue();
+        }
+        e->map.clear();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            e->map.emplace_back(arrayItem(static_cast<std::uint32_t>(i)), items[i]);
     }
-    e->map.clear();
-    for (std::size_t i = 0; i < items.size(); ++i)
-        e->map.emplace_back(arrayItem(static_cast<std::uint32_t>(i)), items[i]);
     return true;
+}
+
+void ArscTable::removeValue(ArscType &type, std::uint32_t entryId) {
+    if (entryId >= type.slots.size() || type.slots[entryId] < 0) return;
+    const std::int32_t gone = type.slots[entryId];
+    type.slots[entryId] = -1;
+    // An entry another resource shares stays; otherwise it goes, and the
+    // slots after it move down.
+    if (std::count(type.slots.begin(), type.slots.end(), gone) > 0) return;
+    type.entries.erase(type.entries.begin() + gone);
+    for (std::int32_t &s : type.slots)
+        if (s > gone) --s;
+}
+
+void ArscTable::dropEmptyConfigurations() {
+    ArscPackage *pkg = app();
+    if (!pkg) return;
+    // The chunk stays in its place as nothing to write, so that pointers to
+    // the other type chunks stay good.
+    for (ArscChunk &c : pkg->chunks)
+        if (c.kind == ArscChunk::Kind::Type &&
+            std::all_of(c.type.slots.begin(), c.type.slots.end(),
+                        [](std::int32_t s) { return s < 0; })) {
+            c.kind = ArscChunk::Kind::Other;
+            c.type = ArscType();
+            c.raw.clear();
+        }
 }
 
 bool ArscTable::setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,

@@ -112,12 +112,14 @@ class ArscTable {
     // reference; false when the table does not know it.
     bool referenceName(std::uint32_t resId, std::string &out) const;
 
-    // --- edits of the app's package, in the default configuration ---
+    // --- edits of the app's package ---
     // The entry id of a resource, added (with a new name, no value yet)
     // when the type lacks it. False when the type is missing.
     bool ensureEntry(const std::string &type, const std::string &name, std::uint32_t &entryId,
                      std::string &error);
-    // Sets the value of a resource in the default configuration: a simple
+    // Sets the value of a resource in the default configuration and in
+    // every other configuration that holds one (a translation of the app's
+    // name would otherwise win over the name the user gave): a simple
     // value, a string (appended to the pool), or an array's items.
     bool setValue(const std::string &type, std::uint32_t entryId, const ResValue &value,
                   std::string &error);
@@ -127,13 +129,22 @@ class ArscTable {
                   const std::vector<ResValue> &items, std::string &error);
     // A string value for the pool: appended, never shared with another.
     bool poolString(const std::string &text, std::uint32_t &index, std::string &error);
+    // Takes one configuration's value of a resource away: the resource has
+    // none there any more (other configurations serve it).
+    void removeValue(ArscType &type, std::uint32_t entryId);
+    // Takes away the app's configurations left without any value (a type
+    // chunk without entries is refused by the platform's reader).
+    void dropEmptyConfigurations();
     // Points one configuration's value of a file resource at another path.
     bool setFilePath(ArscType &type, std::uint32_t entryId, const std::string &path,
                      std::string &error);
 
   private:
-    bool entryForEdit(const std::string &type, std::uint32_t entryId, ArscEntry *&entry,
-                      std::string &error);
+    // The entries a value edit changes: the default configuration's
+    // first (made when it lacks one), then every other that holds a value;
+    // an entry shared with another resource is split off first.
+    bool entriesForEdit(const std::string &type, std::uint32_t entryId,
+                        std::vector<ArscEntry *> &out, std::string &error);
 
     std::uint16_t headerSize_ = 12;
     Bytes headerExtra_;

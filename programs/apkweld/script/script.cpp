@@ -53,7 +53,7 @@ const std::map<std::string, Vocabulary> &vocabulary() {
         {"add_permission", {{"name"}, {}, {}}},
         {"remove_tag", {{"tag", "contains"}, {}, {}}},
         {"change_package", {{"old", "new"}, {}, {}}},
-        {"sign_with", {{"certificate", "password"}, {}, {}}},
+        {"sign_with", {{"certificate", "password"}, {"alias"}, {}}},
     };
     return v;
 }

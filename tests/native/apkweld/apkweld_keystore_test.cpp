@@ -20,7 +20,8 @@ const std::string kWrongPasswordText =
     "The keystore password is wrong. Type the password the keystore was made with (capitals "
     "count) in the app's signing details, then build again";
 const std::string kSeveralKeysText =
-    "The keystore holds several keys. Choose a keystore with one key, then build again";
+    "The keystore holds several keys: ann, second. Type the alias of the one to sign with in the "
+    "app's signing details, then build again";
 const std::string kNotAKeystoreText =
     "The file is not a keystore. Choose the keystore file again, then build again.";
 
@@ -105,7 +106,8 @@ const Stores &stores() {
                        legacy = file("keytool-legacy.p12"), big = file("keytool4096.p12"),
                        bigJks = file("keytool4096.jks"), ec = file("keytool-ec.p12"),
                        trusted = file("trusted.jks"), jceks = file("store.jceks"),
-                       severalJks = file("several.jks"), severalP12 = file("several.p12");
+                       severalJks = file("several.jks"), severalP12 = file("several.p12"),
+                       keyPassword = file("keypassword.jks");
         auto genkey = [](const fs::path &store, const std::string &type,
                          const std::vector<std::string> &what) {
             std::vector<std::string> args = {"-genkeypair", "-validity", "30"};
@@ -122,6 +124,10 @@ const Stores &stores() {
                 // Several keys: a second (EC) key beside ann.
                 fs::copy_file(jks, severalJks);
                 genkey(severalJks, "JKS", secondKey);
+                // A key with a password of its own, as older Android Studio made them.
+                fs::copy_file(jks, keyPassword);
+                keytool({"-keypasswd", "-keystore", keyPassword.string(), "-storepass", kPassword,
+                         "-alias", "ann", "-keypass", kPassword, "-new", "other one"});
             },
             [&] {
                 convert(p12, "PKCS12", kp12, "PKCS12");
@@ -262,8 +268,33 @@ TEST(ApkweldKeystore, SeveralKeysNeedAnAlias) {
             EXPECT_NE(r.detail.find("2 keys"), std::string::npos) << r.detail;
         } else {
             EXPECT_EQ(r.detail, "no key is named missing");
+            EXPECT_EQ(r.message, c.store == "keytool.jks"
+                                     ? "The keystore holds no key named missing, only ann. "
+                                       "Type one of them as the alias in the app's signing "
+                                       "details, then build again"
+                                     : "The keystore holds no key named missing, only ann, "
+                                       "second. Type one of them as the alias in the app's "
+                                       "signing details, then build again");
         }
     }
+}
+
+// A JKS whose key has a password of its own: the store opens, and the
+// message says that the key's password differs rather than that the
+// keystore's is wrong.
+TEST(ApkweldKeystore, KeyWithItsOwnPasswordIsSaidSo) {
+    const Stores &s = stores();
+    SigningIdentity id;
+    KeystoreResult r = readKeystoreFile(s["keypassword.jks"], kPassword, id);
+    EXPECT_EQ(r.error, KeystoreError::KeyPassword) << r.detail;
+    EXPECT_EQ(r.message,
+              "The keystore opens with this password but its key does not: the key has a "
+              "password of its own (older Android Studio made such keystores). Give the key the "
+              "keystore's password with keytool -keypasswd, then build again\n"
+              "the key of ann does not open with this password");
+    r = readKeystoreFile(s["keypassword.jks"], "other one", id);
+    EXPECT_EQ(r.error, KeystoreError::WrongPassword) << r.detail;
+    EXPECT_EQ(r.message.rfind(kWrongPasswordText, 0), 0u) << r.message;
 }
 
 TEST(ApkweldKeystore, RefusesWhatIsNoUsableKeystore) {

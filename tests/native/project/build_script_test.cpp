@@ -176,7 +176,8 @@ TEST(BuildScript, KeystorePasswordGoesToTheEnvironmentNotTheFile) {
     const std::string script = composeBuildScript(p, kFolders);
     EXPECT_EQ(script.find("s3cret"), std::string::npos);
     EXPECT_NE(
-        script.find("\t<sign_with certificate=\"C:\\Keys\\release.jks\" password=\"\" />\r\n"),
+        script.find("\t<sign_with certificate=\"C:\\Keys\\release.jks\" password=\"\" "
+                    "alias=\"snake\" />\r\n"),
         std::string::npos);
     EXPECT_EQ(keystorePasswordForBuild(p), "s3cret_$#");
     EXPECT_STREQ(kKeystorePasswordVariable, "APKWELD_KEYSTORE_PASSWORD");
