@@ -80,8 +80,12 @@ Cost runProcess(const std::vector<std::string> &args) {
     }
     int status = 0;
     rusage usage{};
+    const fs::path program = fs::canonical(args[0]);
     for (;;) {
-        c.peakAnonKb = std::max(c.peakAnonKb, anonKb(pid));
+        // Only once the program runs: before, the child is a copy of this one.
+        std::error_code ec;
+        if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == program)
+            c.peakAnonKb = std::max(c.peakAnonKb, anonKb(pid));
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -149,7 +153,7 @@ bool floorBuild(const fs::path &base, const Plan &plan, const SigningIdentity &i
                 const fs::path &out) {
     MappedFile in;
     ZipArchive a;
-    if (!in.open(base) || !ZipArchive::view(in.data(), in.size(), a)) return false;
+    if (!in.open(base, true) || !ZipArchive::view(in.data(), in.size(), a)) return false;
     std::vector<std::string> names = plan.names;
     if (names.empty())
         for (const auto &e : a.entries())

@@ -194,7 +194,7 @@ bool Build::apktoolRoute(const Script &script, const fs::path &base, MappedFile 
     if (!tool(tools_.build(displayPath(tree), displayPath(unsignedApk)),
               "apktool could not rebuild the APK:", r, error))
         return false;
-    if (!rebuilt.open(unsignedApk)) {
+    if (!rebuilt.open(unsignedApk, true)) {
         error = "The rebuilt APK cannot be read: " + displayPath(unsignedApk);
         return false;
     }
@@ -251,7 +251,7 @@ int Build::run() {
     int minSdk = 0;
     bool apktool = o_.engine == Engine::Apktool;
     if (!apktool) {
-        if (!input.open(base))
+        if (!input.open(base, true))
             return fail("The base APK cannot be read. Install the program again to put it back, "
                         "then build again. Not read: " +
                         displayPath(base));

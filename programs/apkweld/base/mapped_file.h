@@ -25,8 +25,12 @@ class MappedFile {
     }
 
     // Maps the file read-only; false when it cannot be opened or mapped.
-    // An empty file maps to no bytes.
-    bool open(const std::filesystem::path &p);
+    // An empty file maps to no bytes. `whole`: every page will be read, so
+    // they are mapped at once rather than one fault at a time (on Linux).
+    bool open(const std::filesystem::path &p, bool whole = false);
+    // Only `length` bytes from `offset` (which must lie in the file).
+    bool open(const std::filesystem::path &p, std::uint64_t offset, std::size_t length,
+              bool whole);
     void close();
     const std::uint8_t *data() const { return data_; }
     std::size_t size() const { return size_; }
@@ -36,9 +40,13 @@ class MappedFile {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(handle_, other.handle_);
+        std::swap(view_, other.view_);
+        std::swap(viewSize_, other.viewSize_);
     }
     const std::uint8_t *data_ = nullptr;
     std::size_t size_ = 0;
+    void *view_ = nullptr; // where the mapping begins (a page before data_ at most)
+    std::size_t viewSize_ = 0;
     void *handle_ = nullptr; // the mapping object on Windows
 };
 

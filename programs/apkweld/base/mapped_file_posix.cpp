@@ -7,21 +7,37 @@
 
 namespace apkweld {
 
-bool MappedFile::open(const std::filesystem::path &p) {
+bool MappedFile::open(const std::filesystem::path &p, bool whole) {
+    return open(p, 0, static_cast<std::size_t>(-1), whole);
+}
+
+bool MappedFile::open(const std::filesystem::path &p, std::uint64_t offset, std::size_t length,
+                      bool whole) {
     close();
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && st.st_size > 0) {
-        void *m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd,
-                         0);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              offset <= static_cast<std::uint64_t>(st.st_size);
+    if (ok) {
+        const std::uint64_t rest = static_cast<std::uint64_t>(st.st_size) - offset;
+        if (length > rest) length = static_cast<std::size_t>(rest);
+    }
+    if (ok && length > 0) {
+        const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t start = offset / page * page;
+        const std::size_t size = static_cast<std::size_t>(offset - start) + length;
+        int flags = MAP_SHARED;
+#ifdef MAP_POPULATE
+        if (whole) flags |= MAP_POPULATE;
+#endif
+        void *m = ::mmap(nullptr, size, PROT_READ, flags, fd, static_cast<off_t>(start));
         ok = m != MAP_FAILED;
         if (ok) {
-            data_ = static_cast<const std::uint8_t *>(m);
-            size_ = static_cast<std::size_t>(st.st_size);
-            // Read from start to end (the digests), each page once.
-            ::madvise(m, size_, MADV_SEQUENTIAL);
+            view_ = m;
+            viewSize_ = size;
+            data_ = static_cast<const std::uint8_t *>(m) + (offset - start);
+            size_ = length;
         }
     }
     ::close(fd);
@@ -29,7 +45,9 @@ bool MappedFile::open(const std::filesystem::path &p) {
 }
 
 void MappedFile::close() {
-    if (data_) ::munmap(const_cast<std::uint8_t *>(data_), size_);
+    if (view_) ::munmap(view_, viewSize_);
+    view_ = nullptr;
+    viewSize_ = 0;
     data_ = nullptr;
     size_ = 0;
 }

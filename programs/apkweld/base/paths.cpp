@@ -185,12 +185,14 @@ bool FileWriter::put(const char *data, std::size_t size) {
 bool FileWriter::write(const void *data, std::size_t size) {
     const char *p = static_cast<const char *>(data);
     size_ += size;
-    if (gathered_.size() + size <= gathered_.capacity()) {
+    if (size < (std::size_t(16) << 10) && gathered_.size() + size <= gathered_.capacity()) {
         gathered_.insert(gathered_.end(), p, p + size);
         return !failed_;
     }
     if (!flush()) return false;
-    if (size >= gathered_.capacity() / 2) return put(p, size);
+    // Large pieces (an entry's data) go straight to the system, not copied
+    // once more here.
+    if (size >= (std::size_t(16) << 10)) return put(p, size);
     gathered_.insert(gathered_.end(), p, p + size);
     return !failed_;
 }

@@ -223,8 +223,8 @@ class BufferOutput : public ApkOutput {
         bytes_.insert(bytes_.end(), data, data + size);
         return true;
     }
-    const std::uint8_t *written(std::size_t size) override {
-        return size <= bytes_.size() ? bytes_.data() : nullptr;
+    const std::uint8_t *written(std::size_t offset, std::size_t size) override {
+        return offset + size <= bytes_.size() ? bytes_.data() + offset : nullptr;
     }
 
   private:
@@ -242,9 +242,10 @@ bool FileApkOutput::append(const std::uint8_t *data, std::size_t size) {
     return file_.write(data, size);
 }
 
-const std::uint8_t *FileApkOutput::written(std::size_t size) {
-    if (size == 0) return nullptr;
-    if (map_.size() < size && (!file_.flush() || !map_.open(path_) || map_.size() < size))
+const std::uint8_t *FileApkOutput::written(std::size_t offset, std::size_t size) {
+    // Every byte asked for is read (digested): mapped at once.
+    if (size == 0 || !file_.flush() || !map_.open(path_, offset, size, true) ||
+        map_.size() < size)
         return nullptr;
     return map_.data();
 }
@@ -281,7 +282,7 @@ bool signApkTo(const std::vector<ZipItem> &items, const SigningIdentity &id, con
     algorithmHash(algorithm, chunkHash);
     const crypto::Hash entryHash = v1Hash(o);
     const std::size_t entriesEnd = static_cast<std::size_t>(w.offset());
-    const std::uint8_t *file = out.written(entriesEnd);
+    const std::uint8_t *file = entriesEnd ? out.written(0, entriesEnd) : nullptr;
     if (!file && entriesEnd > 0) {
         error = "The APK cannot be read back as it is written";
         return false;
@@ -324,13 +325,16 @@ bool signApkTo(const std::vector<ZipItem> &items, const SigningIdentity &id, con
     if (!w.error().empty()) return writeFailed(w);
     // Digested as if the directory began where the block does.
     const Bytes digestedEnd = w.endRecord(centralDirectory.size(), blockStart);
-    file = out.written(blockStart);
+    // The rest of the last chunks, the v1 files among them.
+    const std::size_t tail = fullChunks * kChunkSize;
+    file = out.written(tail, blockStart - tail);
     if (!file) {
         error = "The APK cannot be read back as it is written";
         return false;
     }
-    for (std::size_t at = fullChunks * kChunkSize; at < blockStart; at += kChunkSize)
-        chunks.push_back(chunkDigest(chunkHash, file + at, std::min(kChunkSize, blockStart - at)));
+    for (std::size_t at = tail; at < blockStart; at += kChunkSize)
+        chunks.push_back(
+            chunkDigest(chunkHash, file + (at - tail), std::min(kChunkSize, blockStart - at)));
     std::vector<Bytes> all = chunks;
     for (Bytes &d : chunkDigests(chunkHash, centralDirectory.data(), centralDirectory.size()))
         all.push_back(std::move(d));

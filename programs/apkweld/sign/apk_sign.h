@@ -32,9 +32,9 @@ struct WrittenDigests;
 // it wrote (a file, or a buffer).
 class ApkOutput : public ZipSink {
   public:
-    // The first `size` bytes written, as they are now; valid until the next
-    // append. Null when they cannot be read back.
-    virtual const std::uint8_t *written(std::size_t size) = 0;
+    // `size` bytes written from `offset` on, as they are now; valid until
+    // the next call. Null when they cannot be read back.
+    virtual const std::uint8_t *written(std::size_t offset, std::size_t size) = 0;
 };
 
 // An APK file written as it is laid out, in large blocks, and read back
@@ -43,7 +43,7 @@ class FileApkOutput : public ApkOutput {
   public:
     bool open(const fs::path &p);
     bool append(const std::uint8_t *data, std::size_t size) override;
-    const std::uint8_t *written(std::size_t size) override;
+    const std::uint8_t *written(std::size_t offset, std::size_t size) override;
     // Unmaps and closes; false when any write failed (writeFailure says why).
     bool close();
 
