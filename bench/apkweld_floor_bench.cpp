@@ -6,8 +6,8 @@
 // process: map the input once, inflate every entry once (v1 digests the
 // content), SHA-256 over the content of every entry once and over the output
 // once (v2 and v3 digest the same 1 MiB chunks), deflate only what changed
-// (taken from apkweld's own output), sign three times (v1, v2, v3) and write
-// the output once. Then apkweld's full build of the same project (edits,
+// (taken from apkweld's own output), read the key, sign three times (v1, v2,
+// v3) and write the output once. Then apkweld's full build of the same project (edits,
 // alignment, v1 + v2 + v3, its own verification) as a process of its own.
 // For the 24 KB test base the floor is a process too: start, read the APK
 // and the key, sign and write.
@@ -149,8 +149,10 @@ struct Plan {
     std::map<std::string, Bytes> changed;
 };
 
-bool floorBuild(const fs::path &base, const Plan &plan, const SigningIdentity &id,
+bool floorBuild(const fs::path &base, const Plan &plan, const fs::path &cert, const fs::path &key,
                 const fs::path &out) {
+    SigningIdentity id;
+    if (!readDefaultKey(cert, key, id)) return false;
     MappedFile in;
     ZipArchive a;
     if (!in.open(base, true) || !ZipArchive::view(in.data(), in.size(), a)) return false;
@@ -298,14 +300,14 @@ Plan planOf(const fs::path &base, const fs::path &built) {
     return plan;
 }
 
-Cost floorInProcess(const fs::path &base, const Plan &plan, const SigningIdentity &id,
-                    const fs::path &out, int rounds) {
+Cost floorInProcess(const fs::path &base, const Plan &plan, const fs::path &cert,
+                    const fs::path &key, const fs::path &out, int rounds) {
     Cost sum;
     for (int i = 0; i < rounds; ++i) {
         rusage r0{}, r1{};
         getrusage(RUSAGE_SELF, &r0);
         const auto t0 = Clock::now();
-        if (!floorBuild(base, plan, id, out)) std::printf("  (the floor build failed)\n");
+        if (!floorBuild(base, plan, cert, key, out)) std::printf("  (the floor build failed)\n");
         sum.wall += std::chrono::duration<double>(Clock::now() - t0).count() / rounds;
         getrusage(RUSAGE_SELF, &r1);
         sum.cpu += (cpuOf(r1) - cpuOf(r0)) / rounds;
@@ -326,9 +328,7 @@ int main(int argc, char **argv) {
     // The floor of the small base as a process: start, read the APK and
     // the key, sign and write.
     if (argc == 6 && std::strcmp(argv[1], "--floor") == 0) {
-        SigningIdentity id;
-        if (!readDefaultKey(argv[3], argv[4], id)) return 1;
-        return floorBuild(argv[2], Plan(), id, argv[5]) ? 0 : 1;
+        return floorBuild(argv[2], Plan(), argv[3], argv[4], argv[5]) ? 0 : 1;
     }
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path bin = self.parent_path();
@@ -386,7 +386,7 @@ int main(int argc, char **argv) {
         runProcess({apkweld.string(), script.string()}); // warm: the base in the page cache
         const Cost tool = average({apkweld.string(), script.string()}, s.rounds);
         const Plan plan = planOf(big, home / "Game.apk");
-        const Cost floor = floorInProcess(big, plan, id, dir / "floor.apk", s.rounds);
+        const Cost floor = floorInProcess(big, plan, cert, key, dir / "floor.apk", s.rounds);
         char what[96];
         std::snprintf(what, sizeof what, "generated base of %s (%zu MB, %zu entries changed)",
                       s.name, static_cast<std::size_t>(fs::file_size(big) >> 20),
