@@ -34,11 +34,12 @@ TEST(ApkweldReproducible, TheSameProjectBuildsToTheSameBytes) {
     icon.width = icon.height = 64;
     icon.rgba.assign(64 * 64 * 4, 200);
     box.put("art/icon.png", apkweld::encodePng(icon));
-    // Every setting that writes new content: icon, encrypted sources, the
-    // package rename in the code, values and the manifest.
+    // Every setting that writes new content: icon, splash, encrypted
+    // sources, the package rename in the code, values and the manifest.
     Project p = newProject("Same Game", "Same", "com.example.same", "nuv-basic/source/game.bas");
     p.projectFiles = std::vector<std::string>{"1nuv-basic/source/lib.bas"};
     p.app.setText(ProjectApp::iconPath, (box.home / "art/icon.png").string());
+    p.app.setText(ProjectApp::splashImage, (box.home / "art/icon.png").string());
     p.app.setValue(ProjectApp::advancedSettings, 1);
     p.app.setValue(ProjectApp::encryptSources, 1);
     p.app.setValue(ProjectApp::autoStart, 1);
