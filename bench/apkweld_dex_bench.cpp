@@ -101,7 +101,7 @@ int main() {
     const int files = 10;
     std::vector<Bytes> dexes(files);
     apksig::forEachInParallel(files, [&](std::size_t i) {
-        dexes[i] = generatedDex(static_cast<int>(i), 10000);
+        dexes[i] = generatedDex(static_cast<int>(i), 12000);
     });
     std::size_t strings = 0, bytes = 0;
     for (const Bytes &d : dexes) strings += le32(&d[56]), bytes += d.size();
