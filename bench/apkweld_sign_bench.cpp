@@ -2,8 +2,9 @@
 // against zipalign + apksigner sign + apksigner verify on the same unsigned
 // APK: the test base APK as apktool rebuilds it, and a generated one of
 // about 20 MB (pictures, sound and a library stored, program text and data
-// deflated). Prints the figures and the speed-up; the goal is at least 20x.
+// deflated). Prints the figures and the speed-up; the goal is at least 25x.
 #include "sign/apk_sign.h"
+#include "sign/apk_signing.h"
 #include "sign/apk_verify.h"
 #include "keys/keystore.h"
 #include "base/paths.h"
@@ -73,20 +74,31 @@ Timing measure(const fs::path &dir, const fs::path &unsignedApk, const fs::path 
                const fs::path &cert, int rounds) {
     Timing t;
     for (int i = 0; i < rounds; ++i) {
-        // What a build does: read, align and sign in one pass, verify while
-        // the file is written.
+        // What a build does: map the input, lay the signed APK out straight
+        // into the file, verify from what was written.
         auto t0 = Clock::now();
-        Bytes in, signedApk;
+        MappedFile in;
         SigningIdentity id;
-        readFile(unsignedApk, in);
-        const bool ok = bool(readDefaultKey(cert, key, id));
-        auto t1 = Clock::now();
+        ZipArchive a;
+        std::vector<ZipItem> items;
         std::string error;
-        const bool signedOk = ok && signApk(in, id, SignOptions{14}, signedApk, error);
+        bool ok = in.open(unsignedApk, true) && bool(readDefaultKey(cert, key, id)) &&
+                  bool(ZipArchive::view(in.data(), in.size(), a));
+        for (const auto &e : a.entries()) {
+            items.emplace_back();
+            ok = ok && apkItem(a, e, items.back(), error);
+        }
+        auto t1 = Clock::now();
+        apksig::WrittenDigests digests;
+        FileApkOutput out;
+        bool signedOk = ok && out.open(dir / "native.apk") &&
+                        signApkTo(items, id, SignOptions{14}, out, digests, error);
+        signedOk = out.close() && signedOk;
         auto t2 = Clock::now();
-        bool written = false;
-        const bool verified =
-            signedOk && verifyWhileWriting(signedApk, dir / "native.apk", written).ok && written;
+        MappedFile written;
+        const bool verified = signedOk && written.open(dir / "native.apk") &&
+                              verifyApk(written.data(), written.size(), &digests).ok;
+        written.close();
         t.native += since(t0);
         t.read += std::chrono::duration<double>(t1 - t0).count();
         t.sign += std::chrono::duration<double>(t2 - t1).count();
@@ -108,10 +120,10 @@ Timing measure(const fs::path &dir, const fs::path &unsignedApk, const fs::path 
 void print(const char *what, std::uintmax_t size, const Timing &t) {
     std::printf("%s (%.0f KB):\n", what, static_cast<double>(size) / 1024);
     std::printf("  native align + sign + verify:          %8.1f ms\n", t.native * 1000);
-    std::printf("    (read %.1f, align + sign %.1f, verify while writing %.1f)\n",
+    std::printf("    (map %.1f, align + sign + write %.1f, verify %.1f)\n",
                 t.read * 1000, t.sign * 1000, t.verify * 1000);
     std::printf("  zipalign + apksigner sign + verify:     %8.1f ms\n", t.tools * 1000);
-    std::printf("  speed-up:                               %8.1fx (goal >= 20)\n",
+    std::printf("  speed-up:                               %8.1fx (goal >= 25)\n",
                 t.tools / t.native);
 }
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     }
     Bytes aligned;
-    const ZipResult laid = alignApk(archive.bytes(), aligned);
+    const ZipResult laid = alignApk(Bytes(archive.data(), archive.data() + archive.size()), aligned);
     if (!laid) {
         if (laid.message.empty()) __builtin_trap();
         return 0;

@@ -1,6 +1,8 @@
 #include "builder.h"
 
 #include "sign/apk_sign.h"
+#include "sign/apk_signing.h"
+#include "base/mapped_file.h"
 #include "sign/apk_verify.h"
 #include "keys/keystore.h"
 #include "native/native_build.h"
@@ -82,8 +84,8 @@ class Build {
     bool signingIdentity(SigningIdentity &id, std::string &error);
     // The apktool route up to the unsigned APK: decode, edit the text
     // files, rebuild. False with the message in error.
-    bool apktoolRoute(const Script &script, const fs::path &base, Bytes &rebuilt, int &minSdk,
-                      std::string &error);
+    bool apktoolRoute(const Script &script, const fs::path &base, MappedFile &rebuilt,
+                      int &minSdk, std::string &error);
     // Whether the apktool route can run here: apktool (native) or Java
     // (Windows, beside apktool.jar of the tools folder).
     bool apktoolRouteAvailable() const;
@@ -166,9 +168,9 @@ int minSdkOf(const fs::path &tree) {
 }
 
 // What the signed archive holds, for the verbose console.
-std::string layoutSummary(const Bytes &apk) {
+std::string layoutSummary(const std::uint8_t *apk, std::size_t size) {
     ZipArchive a;
-    if (!ZipArchive::view(apk, a)) return {};
+    if (!ZipArchive::view(apk, size, a)) return {};
     size_t stored = 0, deflated = 0;
     for (const auto &e : a.entries()) ++(e.method == 0 ? stored : deflated);
     return std::to_string(a.entries().size()) + " entries: " + std::to_string(stored) +
@@ -177,8 +179,8 @@ std::string layoutSummary(const Bytes &apk) {
 
 } // namespace
 
-bool Build::apktoolRoute(const Script &script, const fs::path &base, Bytes &rebuilt, int &minSdk,
-                         std::string &error) {
+bool Build::apktoolRoute(const Script &script, const fs::path &base, MappedFile &rebuilt,
+                         int &minSdk, std::string &error) {
     step("decoding the base APK");
     const fs::path tree = work_ / "decoded";
     std::error_code ec;
@@ -196,7 +198,7 @@ bool Build::apktoolRoute(const Script &script, const fs::path &base, Bytes &rebu
     if (!tool(tools_.build(displayPath(tree), displayPath(unsignedApk)),
               "apktool could not rebuild the APK:", r, error))
         return false;
-    if (!readFile(unsignedApk, rebuilt)) {
+    if (!rebuilt.open(unsignedApk, true)) {
         error = "The rebuilt APK cannot be read: " + displayPath(unsignedApk);
         return false;
     }
@@ -265,21 +267,23 @@ int Build::run() {
     if (target.filename().empty() || !fs::is_directory(target.parent_path(), ec))
         return fail("The folder of the output APK does not exist: " + displayPath(target));
 
-    Bytes rebuilt;
+    // The APK to sign: its entries in order, those copied as they are
+    // pointing into the mapped base (or rebuilt) APK.
+    MappedFile input;
+    std::vector<ZipItem> entries;
     int minSdk = 0;
     bool apktool = o_.engine == Engine::Apktool;
     step("reading the base APK");
-    Bytes baseBytes;
-    if (!readFile(base, baseBytes))
+    if (!input.open(base, true))
         return fail("The base APK cannot be read. Install the program again to put it back, "
                     "then build again. Not read: " +
                     displayPath(base));
     // Neither engine can make an app of a test APK: apktool would even
     // build one without resources.
-    if (!holdsResources(baseBytes)) return fail(std::string(kNoResourcesText) + ". Base APK: " +
-                                               displayPath(base));
+    if (!holdsResources(input.data(), input.size()))
+        return fail(std::string(kNoResourcesText) + ". Base APK: " + displayPath(base));
     if (!apktool) {
-        NativeOutcome n = buildNative(script, baseBytes, signing_,
+        NativeOutcome n = buildNative(script, input.data(), input.size(), signing_,
                                       [this](const std::string &name) { step(name); });
         if (n.element) step_ = stepName(*n.element);
         if (n.result.status == EditResult::Status::Failed) return fail(n.result.message);
@@ -297,46 +301,69 @@ int Build::run() {
             signing_ = Signing();
             apktool = true;
         } else {
-            rebuilt = std::move(n.apk);
+            entries = std::move(n.entries);
             minSdk = n.minSdk;
         }
     }
-    if (apktool && !apktoolRoute(script, base, rebuilt, minSdk, error)) return fail(error);
-
-    // From here on the APK stays in memory: aligned and signed in one pass
-    // over it, and verified, before anything is written beside the output.
-    ZipArchive archive;
-    const ZipResult opened = ZipArchive::view(rebuilt, archive);
-    if (!opened) return fail("The rebuilt APK cannot be read: " + opened.message);
+    ZipArchive rebuilt;
+    if (apktool) {
+        input.close();
+        if (!apktoolRoute(script, base, input, minSdk, error)) return fail(error);
+        const ZipResult opened = ZipArchive::view(input.data(), input.size(), rebuilt);
+        if (!opened) return fail("The rebuilt APK cannot be read: " + opened.message);
+        entries.clear();
+        for (const auto &e : rebuilt.entries()) {
+            entries.emplace_back();
+            if (!apkItem(rebuilt, e, entries.back(), error)) return fail(error);
+        }
+    }
 
     SigningIdentity id;
     if (!signingIdentity(id, error)) return fail(error);
     SignOptions options;
     options.minSdk = minSdk;
-    Bytes signedApk;
-    if (!signApk(rebuilt, id, options, signedApk, error)) return fail(error);
-    if (o_.verbose) say(layoutSummary(signedApk) + signingSummary(id, options) + "\n");
 
-    // Checked while it is written beside the output under another name, and
-    // moved over the output only when both succeeded: a build that does not
+    // Laid out once straight into a file beside the output, under another
+    // name, signed on the way; then checked from what was written, and moved
+    // over the output only when both succeeded: a build that does not
     // verify, or is not written whole, never destroys the last APK.
-    step("verifying the signature");
+    step("writing " + displayPath(target));
     fs::path part = target;
     part += ".part";
-    bool written = false;
-    const VerifyResult verified = verifyWhileWriting(signedApk, part, written);
-    if (!verified) {
-        fs::remove(part, ec);
-        return fail("The signed APK does not verify: " + verified.message);
+    apksig::WrittenDigests digests;
+    {
+        FileApkOutput out;
+        bool signedOk = out.open(part) && signApkTo(entries, id, options, out, digests, error);
+        const bool written = out.close();
+        if (!written) {
+            error = writeFailure(part);
+            signedOk = false;
+        }
+        if (!signedOk) {
+            fs::remove(part, ec);
+            return fail(error);
+        }
     }
-    if (o_.verbose) say("v1, v2 and v3 verified, signed by " + verified.signer + "\n");
+    entries.clear();
+    input.close();
+
+    step("verifying the signature");
+    {
+        MappedFile output;
+        VerifyResult verified;
+        if (!output.open(part)) verified.message = "it cannot be read back: " + displayPath(part);
+        else verified = verifyApk(output.data(), output.size(), &digests);
+        if (verified && o_.verbose)
+            say(layoutSummary(output.data(), output.size()) + signingSummary(id, options) + "\n");
+        output.close();
+        if (!verified) {
+            fs::remove(part, ec);
+            return fail("The signed APK does not verify: " + verified.message);
+        }
+        if (o_.verbose) say("v1, v2 and v3 verified, signed by " + verified.signer + "\n");
+    }
 
     step("writing " + displayPath(target));
-    if (!written) {
-        error = writeFailure(part);
-        fs::remove(part, ec);
-        return fail(error);
-    }
     if (!replaceFile(part, target)) {
         fs::remove(part, ec);
         return fail("The APK cannot be written. Close any program that uses it, then build "

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -147,6 +148,83 @@ bool writeFile(const fs::path &p, const std::string &data) {
 
 bool writeFile(const fs::path &p, const std::vector<std::uint8_t> &data) {
     return writeBytes(p, reinterpret_cast<const char *>(data.data()), data.size());
+}
+
+bool FileWriter::open(const fs::path &p) {
+    gLastWriteFull = false;
+    failed_ = false;
+    size_ = 0;
+    gathered_.clear();
+    gathered_.reserve(std::size_t(1) << 20);
+    out_.rdbuf()->pubsetbuf(nullptr, 0); // our own gathering is the only buffer
+    out_.open(p, std::ios::binary | std::ios::trunc);
+    failed_ = !out_;
+    return !failed_;
+}
+
+bool FileWriter::put(const char *data, std::size_t size) {
+    if (failed_) return false;
+    const long long n = static_cast<long long>(size);
+    if (gDiskSpace >= 0 && n > gDiskSpace) {
+        gDiskSpace = 0;
+        gLastWriteFull = true;
+        failed_ = true;
+        return false;
+    }
+    errno = 0;
+    out_.write(data, static_cast<std::streamsize>(size));
+    if (!out_) {
+        gLastWriteFull = errno == ENOSPC;
+        failed_ = true;
+        return false;
+    }
+    if (gDiskSpace >= 0) gDiskSpace -= n;
+    return true;
+}
+
+bool FileWriter::write(const void *data, std::size_t size) {
+    const char *p = static_cast<const char *>(data);
+    size_ += size;
+    if (size < (std::size_t(16) << 10) && gathered_.size() + size <= gathered_.capacity()) {
+        gathered_.insert(gathered_.end(), p, p + size);
+        return !failed_;
+    }
+    if (!flush()) return false;
+    // Large pieces (an entry's data) go straight to the system, not copied
+    // once more here.
+    if (size >= (std::size_t(16) << 10)) return put(p, size);
+    gathered_.insert(gathered_.end(), p, p + size);
+    return !failed_;
+}
+
+bool FileWriter::writeZeros(std::size_t count) {
+    static const char zeros[4096] = {};
+    while (count > 0) {
+        const std::size_t n = std::min(count, sizeof zeros);
+        if (!write(zeros, n)) return false;
+        count -= n;
+    }
+    return true;
+}
+
+bool FileWriter::flush() {
+    if (gathered_.empty()) return !failed_;
+    const bool ok = put(gathered_.data(), gathered_.size());
+    gathered_.clear();
+    if (ok) out_.flush();
+    return ok && !failed_;
+}
+
+bool FileWriter::close() {
+    if (!out_.is_open()) return !failed_;
+    flush();
+    errno = 0;
+    out_.close();
+    if (out_.fail() && !failed_) {
+        gLastWriteFull = errno == ENOSPC;
+        failed_ = true;
+    }
+    return !failed_;
 }
 
 void limitDiskSpace(long long bytes) { gDiskSpace = bytes < 0 ? -1 : bytes; }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,6 +30,29 @@ bool readFile(const fs::path &p, std::vector<std::uint8_t> &out);
 void reserveLarge(std::vector<std::uint8_t> &buffer, std::size_t size);
 bool writeFile(const fs::path &p, const std::string &data);
 bool writeFile(const fs::path &p, const std::vector<std::uint8_t> &data);
+// A file written in order, large pieces straight through and small ones
+// gathered into large blocks, under the same disk limit as writeFile (a
+// failed write makes writeFailure name a full disk when it was one).
+class FileWriter {
+  public:
+    bool open(const fs::path &p);
+    bool write(const void *data, std::size_t size);
+    bool writeZeros(std::size_t count);
+    // Hands what is gathered to the system, so that a mapping of the file
+    // sees everything written so far.
+    bool flush();
+    // Flushes and closes; false when any write failed.
+    bool close();
+    std::uint64_t size() const { return size_; }
+
+  private:
+    bool put(const char *data, std::size_t size);
+    std::ofstream out_;
+    std::vector<char> gathered_;
+    std::uint64_t size_ = 0;
+    bool failed_ = false;
+};
+
 // The error text for a writeFile of p that failed just before: a full disk
 // says so (the usual cause of a write that fails inside our own working
 // folder), and each says what to do.

@@ -3,7 +3,6 @@
 #include "crypto/crypto.h"
 
 #include <algorithm>
-#include <random>
 
 namespace apkweld {
 
@@ -35,11 +34,17 @@ AesKey passwordKey(const std::string &password) {
 }
 
 std::string encryptContent(const std::string &plain, const std::string &password) {
-    std::random_device random;
+    // The IV is made from the key and the content (HMAC-SHA-256, its first
+    // 16 bytes), not drawn at random: the same file in the same app gives
+    // the same bytes on every build, and two different files never share an
+    // IV. It shows only that two files are the same, as their sizes might.
+    const AesKey key = passwordKey(password);
+    const Bytes mac = crypto::hmac(crypto::Hash::Sha256, Bytes(key.begin(), key.end()),
+                                   plain.data(), plain.size());
     AesBlock iv;
-    for (auto &b : iv) b = static_cast<uint8_t>(random() & 0xff);
+    std::copy(mac.begin(), mac.begin() + 16, iv.begin());
     return std::string(reinterpret_cast<const char *>(iv.data()), 16) +
-           aes128CbcEncrypt(passwordKey(password), iv, plain);
+           aes128CbcEncrypt(key, iv, plain);
 }
 
 } // namespace apkweld

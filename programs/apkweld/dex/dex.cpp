@@ -61,10 +61,12 @@ std::string renameInString(const std::string &s, const std::string &oldPackage,
 }
 
 bool renamePackageStrings(DexFile &f, const std::string &oldPackage,
-                          const std::string &newPackage) {
+                          const std::string &newPackage, std::vector<char> *which) {
     bool changed = false;
     const std::string oldSlashed = slashed(oldPackage);
-    for (StringItem &s : f.strings) {
+    if (which) which->assign(f.strings.size(), 0);
+    for (std::size_t i = 0; i < f.strings.size(); ++i) {
+        StringItem &s = f.strings[i];
         if (s.data.find(oldPackage) == std::string::npos &&
             s.data.find(oldSlashed) == std::string::npos)
             continue;
@@ -74,6 +76,7 @@ bool renamePackageStrings(DexFile &f, const std::string &oldPackage,
         s.utf16Size = static_cast<std::uint32_t>(s.utf16Size + renamed.size() - s.data.size());
         s.data = std::move(renamed);
         changed = true;
+        if (which) (*which)[i] = 1;
     }
     return changed;
 }
@@ -106,11 +109,14 @@ DexResult renamePackage(const Bytes &dex, const std::string &oldPackage,
     dex::DexFile f;
     r = dex::readDex(dex, f);
     if (!r) return r;
-    if (oldPackage == newPackage || !dex::renamePackageStrings(f, oldPackage, newPackage)) {
+    // Only the renamed strings are sorted again, merged into the others.
+    std::vector<char> changed;
+    if (oldPackage == newPackage ||
+        !dex::renamePackageStrings(f, oldPackage, newPackage, &changed)) {
         out = dex;
         return r;
     }
-    r = dex::sortDex(f);
+    r = dex::sortDex(f, &changed);
     if (!r) return r;
     return dex::writeDex(f, out);
 }

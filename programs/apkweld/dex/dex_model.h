@@ -322,7 +322,9 @@ DexResult readDex(const Bytes &in, DexFile &out, const ReadOptions &options = {}
 // directory entries), merging entries that became equal, and remaps every
 // index. Refuses what merging would make invalid (two classes of one name,
 // a member twice in a class, a short index that no longer fits).
-DexResult sortDex(DexFile &f);
+// `changedStrings`, when given: which strings an edit changed since the
+// file was read sorted (one per string); the others are not sorted again.
+DexResult sortDex(DexFile &f, const std::vector<char> *changedStrings = nullptr);
 
 // Lays the model out (sections in the order of `layout`) with map list,
 // checksum and signature. The model must be sorted (sortDex).
@@ -330,8 +332,9 @@ DexResult writeDex(const DexFile &f, Bytes &out);
 
 // Renames the old package in every string, as change_package does in smali
 // text; true when any string changed. The tables are unsorted afterwards.
+// `changed`, when given, says which strings it changed (one per string).
 bool renamePackageStrings(DexFile &f, const std::string &oldPackage,
-                          const std::string &newPackage);
+                          const std::string &newPackage, std::vector<char> *changed = nullptr);
 // The rename of one string (exposed for the tests).
 std::string renameInString(const std::string &s, const std::string &oldPackage,
                            const std::string &newPackage);

@@ -36,6 +36,10 @@ template <class I> struct Renumber {
     I operator()(I i) const { return i.none() ? i : I(to[i.value]); }
 };
 
+template <class T, class Less, class I>
+void placeInOrder(std::vector<T> &items, const std::vector<std::uint32_t> &order, Less less,
+                  Renumber<I> &renumber);
+
 // Sorts `items` with `less`, merges neighbours that compare equal (the first
 // stays) and returns the renumbering.
 template <class T, class Less, class I>
@@ -47,11 +51,44 @@ void sortTable(std::vector<T> &items, Less less, Renumber<I> &renumber) {
     std::vector<T> sorted;
     sorted.reserve(items.size());
     renumber.to.assign(items.size(), 0);
+    placeInOrder(items, order, less, renumber);
+}
+
+// Lays items out in `order`, merging neighbours that compare equal; each
+// item is visited once, so it is moved, not copied.
+template <class T, class Less, class I>
+void placeInOrder(std::vector<T> &items, const std::vector<std::uint32_t> &order, Less less,
+                  Renumber<I> &renumber) {
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    renumber.to.assign(items.size(), 0);
     for (std::uint32_t old : order) {
-        if (sorted.empty() || less(sorted.back(), items[old])) sorted.push_back(items[old]);
+        if (sorted.empty() || less(sorted.back(), items[old])) sorted.push_back(std::move(items[old]));
         renumber.to[old] = static_cast<std::uint32_t>(sorted.size() - 1);
     }
     items = std::move(sorted);
+}
+
+// The same for a table that was sorted before some of its items changed:
+// the unchanged ones keep their order, the changed ones are sorted among
+// themselves and merged in (one pass, where a full sort compares each item
+// log n times). Falls back to sorting everything when the unchanged ones
+// are out of order.
+template <class T, class Less, class I>
+void resortTable(std::vector<T> &items, const std::vector<char> &changed, Less less,
+                 Renumber<I> &renumber) {
+    std::vector<std::uint32_t> kept, moved;
+    for (std::uint32_t i = 0; i < items.size(); ++i) (changed[i] ? moved : kept).push_back(i);
+    for (std::size_t k = 1; k < kept.size(); ++k)
+        if (less(items[kept[k]], items[kept[k - 1]])) {
+            sortTable(items, less, renumber);
+            return;
+        }
+    const auto byItem = [&](std::uint32_t a, std::uint32_t b) { return less(items[a], items[b]); };
+    std::stable_sort(moved.begin(), moved.end(), byItem);
+    std::vector<std::uint32_t> order(items.size());
+    std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), order.begin(), byItem);
+    placeInOrder(items, order, less, renumber);
 }
 
 EncodedValue defaultValue(const std::string &descriptor) {
@@ -77,7 +114,8 @@ bool isDefault(const EncodedValue &v, const std::string &descriptor) {
 
 class Sorter {
   public:
-    explicit Sorter(DexFile &f) : f_(f) {}
+    Sorter(DexFile &f, const std::vector<char> *changedStrings)
+        : f_(f), changedStrings_(changedStrings) {}
     DexResult run();
 
   private:
@@ -100,6 +138,7 @@ class Sorter {
     std::string methodOf(CodeRef code) const;
 
     DexFile &f_;
+    const std::vector<char> *changedStrings_;
     DexResult result_;
     Renumber<StringIdx> strings_;
     Renumber<TypeIdx> types_;
@@ -109,10 +148,13 @@ class Sorter {
 };
 
 void Sorter::sortTables() {
-    sortTable(
-        f_.strings,
-        [](const StringItem &a, const StringItem &b) { return compareMutf8(a.data, b.data) < 0; },
-        strings_);
+    const auto byText = [](const StringItem &a, const StringItem &b) {
+        return compareMutf8(a.data, b.data) < 0;
+    };
+    if (changedStrings_ && changedStrings_->size() == f_.strings.size())
+        resortTable(f_.strings, *changedStrings_, byText, strings_);
+    else
+        sortTable(f_.strings, byText, strings_);
     std::vector<bool> seen(f_.strings.size());
     std::vector<StringIdx> dataOrder;
     for (StringIdx s : f_.stringDataOrder) {
@@ -399,6 +441,14 @@ DexResult Sorter::run() {
 } // namespace
 
 int compareMutf8(const std::string &a, const std::string &b) {
+    // Where the bytes first differ: a byte below 0x80 is a whole character
+    // on either side, and then the bytes order as the UTF-16 units do.
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    while (k < n && a[k] == b[k]) ++k;
+    if (k == n) return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    const auto x0 = static_cast<std::uint8_t>(a[k]), y0 = static_cast<std::uint8_t>(b[k]);
+    if (x0 < 0x80 && y0 < 0x80) return x0 < y0 ? -1 : 1;
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         const std::uint16_t x = nextUnit(a, i), y = nextUnit(b, j);
@@ -409,6 +459,8 @@ int compareMutf8(const std::string &a, const std::string &b) {
     return 0;
 }
 
-DexResult sortDex(DexFile &f) { return Sorter(f).run(); }
+DexResult sortDex(DexFile &f, const std::vector<char> *changedStrings) {
+    return Sorter(f, changedStrings).run();
+}
 
 } // namespace apkweld::dex

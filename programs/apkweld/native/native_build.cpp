@@ -10,6 +10,7 @@
 #include "res/res_paths.h"
 #include "res/res_values.h"
 #include "zip/zip.h"
+#include "sign/apk_signing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,8 +68,8 @@ bool isPlainFolder(const std::string &top) { return top == "assets" || top == "l
 // they stay as they are, and what the edits put in their place.
 class Package {
   public:
-    ZipResult open(const Bytes &apk) {
-        ZipResult r = ZipArchive::open(apk, base_);
+    ZipResult open(const std::uint8_t *apk, std::size_t size) {
+        ZipResult r = ZipArchive::view(apk, size, base_);
         if (!r) return r;
         for (const ZipEntry &e : base_.entries())
             if (!e.name.empty() && e.name.back() != '/' && !isSignatureFile(e.name))
@@ -125,18 +126,22 @@ class Package {
             out.push_back(i.name);
         return out;
     }
-    bool write(Bytes &out, std::string &error) const {
-        ZipWriter w;
-        for (const auto &i : items_) {
+    // The entries of the new archive, in order; nothing is copied or
+    // compressed yet.
+    bool write(std::vector<ZipItem> &out, std::string &error) {
+        out.clear();
+        out.reserve(items_.size());
+        for (auto &i : items_) {
+            out.emplace_back();
             if (i.raw) {
-                if (!copyEntry(w, base_, *i.raw, error)) return false;
+                if (!apkItem(base_, *i.raw, out.back(), error)) return false;
             } else {
-                w.add(i.name, i.content, !i.stored && !storedUncompressed(i.name));
+                out.back().name = i.name;
+                out.back().content = std::move(i.content);
+                out.back().compress = !i.stored && !storedUncompressed(i.name);
             }
         }
-        out = w.finish();
-        if (out.empty()) error = w.error();
-        return !out.empty();
+        return true;
     }
 
   private:
@@ -160,11 +165,11 @@ class Package {
 class Engine {
   public:
     Engine(const Script &script, Signing &signing) : script_(script), signing_(signing) {}
-    EditResult open(const Bytes &apk);
+    EditResult open(const std::uint8_t *apk, std::size_t size);
     EditResult apply(const ScriptElement &e);
     // Puts the edited files into the archive and writes it. `element` is
     // set when an element is to blame.
-    EditResult finish(Bytes &apk, int &minSdk, const ScriptElement *&element);
+    EditResult finish(std::vector<ZipItem> &apk, int &minSdk, const ScriptElement *&element);
 
   private:
     EditResult remove(const ScriptElement &e, bool folder);
@@ -195,8 +200,8 @@ class Engine {
     std::vector<Deleted> deleted_; // resource files deleted and not put back
 };
 
-EditResult Engine::open(const Bytes &apk) {
-    const ZipResult z = pkg_.open(apk);
+EditResult Engine::open(const std::uint8_t *apk, std::size_t size) {
+    const ZipResult z = pkg_.open(apk, size);
     if (!z) return EditResult::unsupported("the base APK cannot be read: " + z.message);
     std::string error;
     if (!pkg_.has("resources.arsc")) return EditResult::failed(kNoResourcesText);
@@ -443,18 +448,27 @@ EditResult Engine::changePackage(const ScriptElement &e) {
     const std::string from = e.attr("old"), to = e.attr("new");
     if (from == to) return EditResult::done();
     table_.app()->setPackageName(to);
-    for (const std::string &name : pkg_.names()) {
-        const bool dex = name.compare(0, 7, "classes") == 0 && name.size() >= 11 &&
-                         name.compare(name.size() - 4, 4, ".dex") == 0 &&
-                         name.find('/') == std::string::npos;
-        if (!dex) continue;
-        Bytes code, renamed;
-        std::string error;
-        if (!pkg_.read(name, code, error)) return EditResult::unsupported(error);
-        const DexResult r = renamePackage(code, from, to, renamed);
-        if (!r) return EditResult::unsupported("the code of " + name + ": " + r.message);
-        pkg_.put(name, std::move(renamed));
-    }
+    std::vector<std::string> dexFiles;
+    for (const std::string &name : pkg_.names())
+        if (name.compare(0, 7, "classes") == 0 && name.size() >= 11 &&
+            name.compare(name.size() - 4, 4, ".dex") == 0 && name.find('/') == std::string::npos)
+            dexFiles.push_back(name);
+    // Each file on its own (an app made by current tools has many), on all cores.
+    std::vector<Bytes> renamed(dexFiles.size());
+    std::vector<std::string> errors(dexFiles.size());
+    std::vector<char> changed(dexFiles.size(), 0);
+    apksig::forEachInParallel(dexFiles.size(), [&](std::size_t i) {
+        Bytes code;
+        if (!pkg_.read(dexFiles[i], code, errors[i])) return;
+        const DexResult r = renamePackage(code, from, to, renamed[i]);
+        if (!r) errors[i] = "the code of " + dexFiles[i] + ": " + r.message;
+        changed[i] = renamed[i] != code;
+    });
+    for (std::size_t i = 0; i < dexFiles.size(); ++i)
+        if (!errors[i].empty()) return EditResult::unsupported(errors[i]);
+    // A file without the old name stays as it was in the base, not compressed again.
+    for (std::size_t i = 0; i < dexFiles.size(); ++i)
+        if (changed[i]) pkg_.put(dexFiles[i], std::move(renamed[i]));
     return EditResult::done();
 }
 
@@ -477,7 +491,7 @@ EditResult Engine::apply(const ScriptElement &e) {
     return EditResult::failed("Unknown element <" + e.name + ">" + at(e));
 }
 
-EditResult Engine::finish(Bytes &apk, int &minSdk, const ScriptElement *&element) {
+EditResult Engine::finish(std::vector<ZipItem> &apk, int &minSdk, const ScriptElement *&element) {
     if (!deleted_.empty()) {
         element = deleted_.front().element;
         return EditResult::unsupported("deleting the resource file " + element->attr("source") +
@@ -510,18 +524,19 @@ const char *const kNoResourcesText =
     "code to test another app and is no app itself. Use the APK of a normal app as the base "
     "(with resources.arsc), then build again";
 
-bool holdsResources(const Bytes &apk) {
+bool holdsResources(const std::uint8_t *apk, std::size_t size) {
     ZipArchive a;
-    if (!ZipArchive::view(apk, a)) return true;
+    if (!ZipArchive::view(apk, size, a)) return true;
     return a.find("resources.arsc") != nullptr;
 }
 
-NativeOutcome buildNative(const Script &script, const Bytes &baseApk, Signing &signing,
+NativeOutcome buildNative(const Script &script, const std::uint8_t *baseApk, std::size_t size,
+                          Signing &signing,
                           const std::function<void(const std::string &)> &step) {
     NativeOutcome out;
     Engine engine(script, signing);
     step("reading the base APK");
-    out.result = engine.open(baseApk);
+    out.result = engine.open(baseApk, size);
     if (!out.result) return out;
     for (const auto &e : script.edits) {
         step(stepName(e));
@@ -532,8 +547,8 @@ NativeOutcome buildNative(const Script &script, const Bytes &baseApk, Signing &s
         }
     }
     step("writing the archive");
-    out.result = engine.finish(out.apk, out.minSdk, out.element);
-    if (!out.result) out.apk.clear();
+    out.result = engine.finish(out.entries, out.minSdk, out.element);
+    if (!out.result) out.entries.clear();
     return out;
 }
 

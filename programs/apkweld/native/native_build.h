@@ -12,6 +12,7 @@
 #include "res/res_chunk.h"
 #include "script/checks.h"
 #include "script/script.h"
+#include "zip/zip.h"
 
 #include <functional>
 #include <string>
@@ -23,8 +24,9 @@ struct NativeOutcome {
     // The element that failed or that the engine does not support; null
     // when the failure is not one element's (a damaged base APK).
     const ScriptElement *element = nullptr;
-    // Done: the archive, unsigned and aligned.
-    Bytes apk;
+    // Done: the archive's entries in order, unsigned: raw ones point into
+    // the base APK's bytes, which must outlive them.
+    std::vector<ZipItem> entries;
     // The minimum SDK the manifest names (for the signer), 0 when none.
     int minSdk = 0;
 };
@@ -35,11 +37,12 @@ struct NativeOutcome {
 extern const char *const kNoResourcesText;
 // Whether the archive holds a resource table; true when it cannot be read
 // (the engine then says what is wrong with it).
-bool holdsResources(const Bytes &apk);
+bool holdsResources(const std::uint8_t *apk, std::size_t size);
 
 // Builds the app from the base APK's bytes. `signing` receives sign_with as
 // in the apktool route; `step` is told the name of each step as it starts.
-NativeOutcome buildNative(const Script &script, const Bytes &baseApk, Signing &signing,
+NativeOutcome buildNative(const Script &script, const std::uint8_t *baseApk, std::size_t size,
+                          Signing &signing,
                           const std::function<void(const std::string &)> &step);
 
 } // namespace apkweld

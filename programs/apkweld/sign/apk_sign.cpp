@@ -3,6 +3,7 @@
 #include "sign/apk_signing.h"
 #include "crypto/der.h"
 #include "crypto/x509.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <map>
@@ -79,16 +80,15 @@ struct V1Files {
     Bytes manifest, signatureFile, signatureBlock;
 };
 
-bool signV1(const ZipArchive &a, const std::vector<const ZipEntry *> &entries,
+// The v1 files over the entries' digests (v1Hash).
+bool signV1(const std::vector<ZipEntry> &entries, const std::vector<Bytes> &digests,
             const SigningIdentity &id, const SignOptions &o, V1Files &out, std::string &error) {
     const crypto::Hash h = v1Hash(o);
     const std::string digestName = std::string(v1DigestName(h)) + "-Digest";
-    std::vector<Bytes> digests;
-    if (!entryDigests(a, entries, h, digests, error)) return false;
     std::vector<std::pair<std::string, std::string>> sections; // name, section text
     for (std::size_t i = 0; i < entries.size(); ++i)
-        sections.emplace_back(entries[i]->name,
-                              manifestAttribute("Name", entries[i]->name) +
+        sections.emplace_back(entries[i].name,
+                              manifestAttribute("Name", entries[i].name) +
                                   manifestAttribute(digestName, base64(digests[i])) + "\r\n");
     std::sort(sections.begin(), sections.end());
     std::string manifest = manifestAttribute("Manifest-Version", "1.0") + "\r\n";
@@ -196,73 +196,161 @@ Bytes signingBlock(const std::vector<std::pair<std::uint32_t, Bytes>> &schemes) 
     return out;
 }
 
-void setCentralDirectoryOffset(Bytes &endRecord, std::size_t offset) {
-    for (int i = 0; i < 4; ++i) endRecord[16 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+std::uint16_t le16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t *p) {
+    return static_cast<std::uint32_t>(le16(p)) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
 }
+
+// An entry as its local header, as written, describes it.
+ZipEntry writtenEntry(const std::uint8_t *file, const std::string &name, std::uint64_t offset) {
+    const std::uint8_t *l = file + offset;
+    ZipEntry e;
+    e.name = name;
+    e.method = le16(l + 8);
+    e.crc = le32(l + 14);
+    e.compressedSize = le32(l + 18);
+    e.size = le32(l + 22);
+    e.localHeaderOffset = offset;
+    e.dataOffset = offset + 30 + le16(l + 26) + le16(l + 28);
+    return e;
+}
+
+// The signed APK kept in memory.
+class BufferOutput : public ApkOutput {
+  public:
+    explicit BufferOutput(Bytes &bytes) : bytes_(bytes) {}
+    bool append(const std::uint8_t *data, std::size_t size) override {
+        bytes_.insert(bytes_.end(), data, data + size);
+        return true;
+    }
+    const std::uint8_t *written(std::size_t offset, std::size_t size) override {
+        return offset + size <= bytes_.size() ? bytes_.data() + offset : nullptr;
+    }
+
+  private:
+    Bytes &bytes_;
+};
 
 } // namespace
 
-bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOptions &o,
-             Bytes &signedApk, std::string &error) {
+bool FileApkOutput::open(const fs::path &p) {
+    path_ = p;
+    return file_.open(p);
+}
+
+bool FileApkOutput::append(const std::uint8_t *data, std::size_t size) {
+    return file_.write(data, size);
+}
+
+const std::uint8_t *FileApkOutput::written(std::size_t offset, std::size_t size) {
+    // Every byte asked for is read (digested): mapped at once.
+    if (size == 0 || !file_.flush() || !map_.open(path_, offset, size, true) ||
+        map_.size() < size)
+        return nullptr;
+    return map_.data();
+}
+
+bool FileApkOutput::close() {
+    map_.close();
+    return file_.close();
+}
+
+bool signApkTo(const std::vector<ZipItem> &items, const SigningIdentity &id, const SignOptions &o,
+               ApkOutput &out, WrittenDigests &digests, std::string &error) {
     if (!checkIdentity(id, o, error)) return false;
-    ZipArchive in;
-    ZipResult opened = ZipArchive::view(unsignedApk, in);
-    if (!opened) {
-        error = "The APK cannot be read: " + opened.message;
+    const auto writeFailed = [&](const ZipWriter &w) {
+        error = w.error().empty() ? "The APK cannot be written" : w.error();
         return false;
-    }
+    };
 
     // Folders and earlier signatures stay out; everything else is listed in
-    // MANIFEST.MF and copied aligned.
-    std::vector<const ZipEntry *> kept;
-    ZipWriter w;
-    w.reserve(unsignedApk.size() + unsignedApk.size() / 8 + 65536);
-    for (const auto &e : in.entries()) {
-        if (!listedInManifest(e.name)) continue;
-        kept.push_back(&e);
-        if (!copyEntry(w, in, e, error)) return false;
+    // MANIFEST.MF and written as it comes, copied raw where it can be.
+    ZipWriter w(out);
+    std::vector<std::pair<const ZipItem *, std::uint64_t>> kept; // and its local header
+    for (const ZipItem &item : items) {
+        if (!listedInManifest(item.name)) continue;
+        kept.emplace_back(&item, w.offset());
+        w.add(item);
+        if (!w.error().empty()) return writeFailed(w);
     }
+
+    // What was written, read back: every entry inflated once for its v1
+    // digest and CRC, and the 1 MiB chunks it fills digested for v2 and v3,
+    // on all cores at once.
+    const std::uint32_t algorithm = blockAlgorithm(id.key);
+    crypto::Hash chunkHash = crypto::Hash::Sha256;
+    algorithmHash(algorithm, chunkHash);
+    const crypto::Hash entryHash = v1Hash(o);
+    const std::size_t entriesEnd = static_cast<std::size_t>(w.offset());
+    const std::uint8_t *file = entriesEnd ? out.written(0, entriesEnd) : nullptr;
+    if (!file && entriesEnd > 0) {
+        error = "The APK cannot be read back as it is written";
+        return false;
+    }
+    std::vector<ZipEntry> entries;
+    entries.reserve(kept.size());
+    for (const auto &k : kept) entries.push_back(writtenEntry(file, k.first->name, k.second));
+    std::vector<Bytes> entryDigests(entries.size());
+    std::vector<std::string> errors(entries.size());
+    const std::size_t fullChunks = entriesEnd / kChunkSize;
+    std::vector<Bytes> chunks(fullChunks);
+    forEachInParallel(entries.size() + fullChunks, [&](std::size_t i) {
+        if (i < fullChunks) {
+            chunks[i] = chunkDigest(chunkHash, file + i * kChunkSize, kChunkSize);
+            return;
+        }
+        const ZipEntry &e = entries[i - fullChunks];
+        entryDigest(file + e.dataOffset, e, entryHash, entryDigests[i - fullChunks],
+                    errors[i - fullChunks]);
+    });
+    for (const std::string &e : errors)
+        if (!e.empty()) {
+            error = e;
+            return false;
+        }
+
     V1Files v1;
-    if (!signV1(in, kept, id, o, v1, error)) return false;
+    if (!signV1(entries, entryDigests, id, o, v1, error)) return false;
     const std::string ext = id.key.type() == crypto::PrivateKey::Type::Ec ? ".EC" : ".RSA";
     w.add(std::string("META-INF/") + kSignerName + ".SF", v1.signatureFile, true);
     w.add(std::string("META-INF/") + kSignerName + ext, v1.signatureBlock, true);
     w.add("META-INF/MANIFEST.MF", v1.manifest, true);
-    Bytes zip = w.finish();
-    ZipArchive laid;
-    opened = zip.empty() ? ZipResult{false, w.error(), 0} : ZipArchive::view(zip, laid);
-    if (!opened) {
-        error = "The signed APK cannot be laid out: " + opened.message;
+    // The signing block starts on a page of its own (apksigner pads so for
+    // the file-system verity of newer platforms); zeros before it.
+    const std::size_t laid = static_cast<std::size_t>(w.offset());
+    const std::size_t blockStart = (laid + kPageSize - 1) / kPageSize * kPageSize;
+    const Bytes zeros(blockStart - laid, 0);
+    if (!w.error().empty() || !out.append(zeros.data(), zeros.size())) return writeFailed(w);
+    const Bytes centralDirectory = w.directory();
+    if (!w.error().empty()) return writeFailed(w);
+    // Digested as if the directory began where the block does.
+    const Bytes digestedEnd = w.endRecord(centralDirectory.size(), blockStart);
+    // The rest of the last chunks, the v1 files among them.
+    const std::size_t tail = fullChunks * kChunkSize;
+    file = out.written(tail, blockStart - tail);
+    if (!file) {
+        error = "The APK cannot be read back as it is written";
         return false;
     }
+    for (std::size_t at = tail; at < blockStart; at += kChunkSize)
+        chunks.push_back(
+            chunkDigest(chunkHash, file + (at - tail), std::min(kChunkSize, blockStart - at)));
+    std::vector<Bytes> all = chunks;
+    for (Bytes &d : chunkDigests(chunkHash, centralDirectory.data(), centralDirectory.size()))
+        all.push_back(std::move(d));
+    all.push_back(chunkDigest(chunkHash, digestedEnd.data(), digestedEnd.size()));
+    const Bytes digest = topDigest(chunkHash, all);
 
-    // The signing block starts on a page of its own (apksigner pads so for
-    // the file-system verity of newer platforms). The archive's buffer
-    // becomes the signed APK: the directory moves behind the block.
-    const std::size_t cd = laid.centralDirectoryOffset(), end = laid.endRecordOffset();
-    const std::size_t blockStart = (cd + kPageSize - 1) / kPageSize * kPageSize;
-    const Bytes centralDirectory(zip.begin() + static_cast<std::ptrdiff_t>(cd),
-                                 zip.begin() + static_cast<std::ptrdiff_t>(end));
-    Bytes endRecord(zip.begin() + static_cast<std::ptrdiff_t>(end), zip.end());
-    setCentralDirectoryOffset(endRecord, blockStart);
-    zip.resize(cd);
-    zip.resize(blockStart, 0);
-
-    const std::uint32_t algorithm = blockAlgorithm(id.key);
-    crypto::Hash h = crypto::Hash::Sha256;
-    algorithmHash(algorithm, h);
-    const Bytes digest = contentDigest(h, zip.data(), zip.size(), centralDirectory.data(),
-                                       centralDirectory.size(), endRecord);
     // v2 and v3 sign at once: their signatures are most of what is left.
     Bytes schemes[2];
-    std::string errors[2];
+    std::string schemeErrors[2];
     bool made[2] = {false, false};
     forEachInParallel(2, [&](std::size_t v3) {
-        made[v3] = schemeBlock(v3 == 1, id, algorithm, digest, schemes[v3], errors[v3]);
+        made[v3] = schemeBlock(v3 == 1, id, algorithm, digest, schemes[v3], schemeErrors[v3]);
     });
     for (int i = 0; i < 2; ++i)
         if (!made[i]) {
-            error = errors[i];
+            error = schemeErrors[i];
             return false;
         }
     const Bytes block = signingBlock({{kV2BlockId, schemes[0]}, {kV3BlockId, schemes[1]}});
@@ -270,11 +358,47 @@ bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOpti
         error = "The signed APK would be larger than 4 GB";
         return false;
     }
-    setCentralDirectoryOffset(endRecord, blockStart + block.size());
-    zip.insert(zip.end(), block.begin(), block.end());
-    zip.insert(zip.end(), centralDirectory.begin(), centralDirectory.end());
-    zip.insert(zip.end(), endRecord.begin(), endRecord.end());
-    signedApk = std::move(zip);
+    const Bytes endRecord = w.endRecord(centralDirectory.size(), blockStart + block.size());
+    if (!out.append(block.data(), block.size()) ||
+        !out.append(centralDirectory.data(), centralDirectory.size()) ||
+        !out.append(endRecord.data(), endRecord.size())) {
+        error = "The APK cannot be written";
+        return false;
+    }
+
+    digests = WrittenDigests();
+    digests.entryHash = entryHash;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        digests.entries[entries[i].localHeaderOffset] = {
+            entries[i].dataOffset, entries[i].compressedSize, entries[i].size, entries[i].method,
+            entries[i].crc, std::move(entryDigests[i])};
+    digests.chunkHash = chunkHash;
+    digests.blockStart = blockStart;
+    digests.chunks = std::move(chunks);
+    return true;
+}
+
+bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOptions &o,
+             Bytes &signedApk, std::string &error) {
+    ZipArchive in;
+    const ZipResult opened = ZipArchive::view(unsignedApk, in);
+    if (!opened) {
+        error = "The APK cannot be read: " + opened.message;
+        return false;
+    }
+    std::vector<ZipItem> items;
+    items.reserve(in.entries().size());
+    for (const auto &e : in.entries()) {
+        if (!listedInManifest(e.name)) continue;
+        items.emplace_back();
+        if (!apkItem(in, e, items.back(), error)) return false;
+    }
+    Bytes laid;
+    reserveLarge(laid, unsignedApk.size() + unsignedApk.size() / 8 + 65536);
+    BufferOutput out(laid);
+    WrittenDigests digests;
+    if (!signApkTo(items, id, o, out, digests, error)) return false;
+    signedApk = std::move(laid);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include "crypto/x509.h"
 #include "zip/zip.h"
+#include "base/mapped_file.h"
+#include "base/paths.h"
 
 #include <string>
 
@@ -21,6 +23,44 @@ struct SignOptions {
 // for RSA keys over 3072 bits. EC keys (P-256) need minSdk 18.
 bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOptions &o,
              Bytes &signedApk, std::string &error);
+
+namespace apksig {
+struct WrittenDigests;
+}
+
+// Where the signer lays the signed APK out, in order, and reads back what
+// it wrote (a file, or a buffer).
+class ApkOutput : public ZipSink {
+  public:
+    // `size` bytes written from `offset` on, as they are now; valid until
+    // the next call. Null when they cannot be read back.
+    virtual const std::uint8_t *written(std::size_t offset, std::size_t size) = 0;
+};
+
+// An APK file written as it is laid out, in large blocks, and read back
+// through a mapping: what the digests are made of is what was written.
+class FileApkOutput : public ApkOutput {
+  public:
+    bool open(const fs::path &p);
+    bool append(const std::uint8_t *data, std::size_t size) override;
+    const std::uint8_t *written(std::size_t offset, std::size_t size) override;
+    // Unmaps and closes; false when any write failed (writeFailure says why).
+    bool close();
+
+  private:
+    fs::path path_;
+    FileWriter file_;
+    MappedFile map_;
+};
+
+// The same from the entries of an APK (folders and earlier signature files
+// are left out), laid out once straight into `out`. Every digest is made
+// once, from the bytes written: the entries inflated once for their v1
+// digest and CRC, the v2/v3 chunks digested once for both schemes;
+// `digests` keeps them for the verifier.
+bool signApkTo(const std::vector<ZipItem> &entries, const SigningIdentity &id,
+               const SignOptions &o, ApkOutput &out, apksig::WrittenDigests &digests,
+               std::string &error);
 
 // One line for the verbose console: the schemes, digests and key, and the
 // certificate's subject.

@@ -18,43 +18,52 @@ bool algorithmHash(std::uint32_t algorithm, crypto::Hash &hash) {
     }
 }
 
+Bytes chunkDigest(crypto::Hash hash, const std::uint8_t *data, std::size_t size) {
+    crypto::Hasher h(hash);
+    Bytes head{0xa5};
+    putU32(head, static_cast<std::uint32_t>(size));
+    h.update(head.data(), head.size());
+    h.update(data, size);
+    return h.finish();
+}
+
+std::vector<Bytes> chunkDigests(crypto::Hash hash, const std::uint8_t *data, std::size_t size) {
+    const std::size_t count = (size + kChunkSize - 1) / kChunkSize;
+    std::vector<Bytes> digests(count);
+    forEachInParallel(count, [&](std::size_t i) {
+        const std::size_t at = i * kChunkSize;
+        digests[i] = chunkDigest(hash, data + at, std::min(kChunkSize, size - at));
+    });
+    return digests;
+}
+
+Bytes topDigest(crypto::Hash hash, const std::vector<Bytes> &chunks) {
+    Bytes top{0x5a};
+    putU32(top, static_cast<std::uint32_t>(chunks.size()));
+    for (const Bytes &d : chunks) top.insert(top.end(), d.begin(), d.end());
+    return crypto::hash(hash, top.data(), top.size());
+}
+
 Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t entriesSize,
                     const std::uint8_t *centralDirectory, std::size_t centralDirectorySize,
                     const Bytes &endRecord) {
-    const struct {
-        const std::uint8_t *data;
-        std::size_t size;
-    } parts[] = {{entries, entriesSize},
-                 {centralDirectory, centralDirectorySize},
-                 {endRecord.data(), endRecord.size()}};
-    struct Chunk {
-        const std::uint8_t *data;
-        std::size_t size;
-    };
-    std::vector<Chunk> chunks;
-    for (const auto &p : parts)
-        for (std::size_t at = 0; at < p.size; at += kChunkSize)
-            chunks.push_back({p.data + at, std::min(kChunkSize, p.size - at)});
-    std::vector<Bytes> digests(chunks.size());
-    forEachInParallel(chunks.size(), [&](std::size_t i) {
-        crypto::Hasher h(hash);
-        Bytes head{0xa5};
-        put32(head, static_cast<std::uint32_t>(chunks[i].size));
-        h.update(head.data(), head.size());
-        h.update(chunks[i].data, chunks[i].size);
-        digests[i] = h.finish();
-    });
-    Bytes top{0x5a};
-    put32(top, static_cast<std::uint32_t>(chunks.size()));
-    for (const Bytes &d : digests) top.insert(top.end(), d.begin(), d.end());
-    return crypto::hash(hash, top.data(), top.size());
+    std::vector<Bytes> all = chunkDigests(hash, entries, entriesSize);
+    for (Bytes &d : chunkDigests(hash, centralDirectory, centralDirectorySize))
+        all.push_back(std::move(d));
+    for (Bytes &d : chunkDigests(hash, endRecord.data(), endRecord.size()))
+        all.push_back(std::move(d));
+    return topDigest(hash, all);
 }
 
 // The digest of an entry's content, its CRC checked on the way.
 bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &digest,
                  std::string &error) {
+    return entryDigest(a.rawData(e), e, h, digest, error);
+}
+
+bool entryDigest(const std::uint8_t *raw, const ZipEntry &e, crypto::Hash h, Bytes &digest,
+                 std::string &error) {
     if (e.method == 0) {
-        const std::uint8_t *raw = a.rawData(e);
         if (crc32Of(raw, static_cast<std::size_t>(e.size)) != e.crc) {
             error = "The entry " + e.name + " is damaged: its content fails its CRC check";
             return false;
@@ -67,7 +76,7 @@ bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &
     crypto::Hasher hasher(h);
     std::uint32_t crc = 0;
     if (!inflateRawPieces(
-            a.rawData(e), static_cast<std::size_t>(e.compressedSize),
+            raw, static_cast<std::size_t>(e.compressedSize),
             static_cast<std::size_t>(e.size),
             [&](const std::uint8_t *piece, std::size_t n) { hasher.update(piece, n); }, crc)) {
         error = "The entry " + e.name + " cannot be inflated: its data is damaged";

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,35 @@ constexpr std::uint32_t kV3MaxSdk = 0x7fffffff;
 // The digest an algorithm id signs with; false for an id we do not know.
 bool algorithmHash(std::uint32_t algorithm, crypto::Hash &hash);
 
+// The digests of one part of the file in 1 MiB chunks, each chunk digested
+// with 0xa5 and its length before it (spread over the cores).
+std::vector<Bytes> chunkDigests(crypto::Hash hash, const std::uint8_t *data, std::size_t size);
+// The digest of one chunk.
+Bytes chunkDigest(crypto::Hash hash, const std::uint8_t *data, std::size_t size);
+// The content digest over the chunk digests of the three parts in order:
+// 0x5a and their count before them.
+Bytes topDigest(crypto::Hash hash, const std::vector<Bytes> &chunks);
+
+// What the signer digested of the file it wrote, each once and from the
+// bytes written: the verifier takes these rather than digest the same
+// bytes again.
+struct WrittenDigests {
+    struct Entry {
+        // What the digest was made of: the data there, inflated as the
+        // method says to the size, its CRC checked.
+        std::uint64_t dataOffset = 0, compressedSize = 0, size = 0;
+        std::uint16_t method = 0;
+        std::uint32_t crc = 0;
+        Bytes digest;
+    };
+    crypto::Hash entryHash = crypto::Hash::Sha256;
+    std::map<std::uint64_t, Entry> entries; // by local header offset
+    // The chunk digests of everything before the signing block.
+    crypto::Hash chunkHash = crypto::Hash::Sha256;
+    std::uint64_t blockStart = 0;
+    std::vector<Bytes> chunks;
+};
+
 // The v2/v3 content digest: the three parts of the APK in 1 MiB chunks, each
 // chunk digested with 0xa5 and its length before it, and the chunk digests
 // with 0x5a and their count before them.
@@ -50,6 +80,9 @@ Bytes contentDigest(crypto::Hash hash, const std::uint8_t *entries, std::size_t 
 // The digest of an entry's content, its CRC checked on the way (a stored
 // entry is digested where it lies).
 bool entryDigest(const ZipArchive &a, const ZipEntry &e, crypto::Hash h, Bytes &digest,
+                 std::string &error);
+// The same for an entry whose raw bytes lie at raw.
+bool entryDigest(const std::uint8_t *raw, const ZipEntry &e, crypto::Hash h, Bytes &digest,
                  std::string &error);
 // The digests of several entries, spread over the processor's cores (as
 // apksigner spreads them): inflating and digesting is most of the work.

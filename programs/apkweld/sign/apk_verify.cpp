@@ -47,16 +47,16 @@ struct SigningBlock {
 };
 
 bool readSigningBlock(const ZipArchive &a, SigningBlock &out, std::string &error) {
-    const Bytes &b = a.bytes();
+    const std::uint8_t *b = a.data();
     const std::size_t cd = a.centralDirectoryOffset(), room = cd - a.entriesEnd();
-    if (room < 32 || !std::equal(kBlockMagic, kBlockMagic + 16, b.begin() + (cd - 16)))
+    if (room < 32 || !std::equal(kBlockMagic, kBlockMagic + 16, b + (cd - 16)))
         return fail(error, "The APK has no signing block (no v2 and v3 signatures)");
     std::uint64_t size = 0;
-    LeReader(b.data() + cd - 24, 8).u64(size);
+    LeReader(b + cd - 24, 8).u64(size);
     if (size < 24 || size > room - 8) return fail(error, "The signing block's size is wrong");
     out.start = cd - static_cast<std::size_t>(size) - 8;
     std::uint64_t first = 0;
-    LeReader(b.data() + out.start, 8).u64(first);
+    LeReader(b + out.start, 8).u64(first);
     if (first != size) return fail(error, "The two sizes of the signing block differ");
     // apkweld puts the block on whole pages of its own, zeros before it.
     if (out.start % kPageSize != 0 || (size + 8) % kPageSize != 0)
@@ -64,7 +64,7 @@ bool readSigningBlock(const ZipArchive &a, SigningBlock &out, std::string &error
     for (std::size_t i = a.entriesEnd(); i < out.start; ++i)
         if (b[i] != 0)
             return fail(error, "Something lies between the entries and the signing block");
-    LeReader pairs(b.data() + out.start + 8, static_cast<std::size_t>(size) - 24);
+    LeReader pairs(b + out.start + 8, static_cast<std::size_t>(size) - 24);
     while (!pairs.atEnd()) {
         std::uint64_t length = 0;
         std::uint32_t id = 0;
@@ -80,9 +80,9 @@ bool readSigningBlock(const ZipArchive &a, SigningBlock &out, std::string &error
 // The content digests of the file, each computed once.
 class ContentDigests {
   public:
-    ContentDigests(const ZipArchive &a, std::size_t blockStart) : a_(a), blockStart_(blockStart) {
-        const Bytes &b = a.bytes();
-        endRecord_.assign(b.begin() + static_cast<std::ptrdiff_t>(a.endRecordOffset()), b.end());
+    ContentDigests(const ZipArchive &a, std::size_t blockStart, const WrittenDigests *known)
+        : a_(a), blockStart_(blockStart), known_(known) {
+        endRecord_.assign(a.data() + a.endRecordOffset(), a.data() + a.size());
         // Digested as if the central directory began where the block does.
         for (int i = 0; i < 4; ++i)
             endRecord_[16 + i] = static_cast<std::uint8_t>(blockStart >> (8 * i));
@@ -90,15 +90,24 @@ class ContentDigests {
     const Bytes &of(crypto::Hash h) {
         auto it = done_.find(h);
         if (it != done_.end()) return it->second;
-        const Bytes &b = a_.bytes();
+        const std::uint8_t *b = a_.data();
         const std::size_t cd = a_.centralDirectoryOffset();
-        return done_[h] = contentDigest(h, b.data(), blockStart_, b.data() + cd,
-                                        a_.endRecordOffset() - cd, endRecord_);
+        if (!known_ || known_->chunkHash != h || known_->blockStart != blockStart_ ||
+            known_->chunks.size() != (blockStart_ + kChunkSize - 1) / kChunkSize)
+            return done_[h] = contentDigest(h, b, blockStart_, b + cd, a_.endRecordOffset() - cd,
+                                            endRecord_);
+        // The chunks before the block as the signer digested them when it
+        // wrote them; the directory and end record here.
+        std::vector<Bytes> all = known_->chunks;
+        for (Bytes &d : chunkDigests(h, b + cd, a_.endRecordOffset() - cd)) all.push_back(std::move(d));
+        all.push_back(chunkDigest(h, endRecord_.data(), endRecord_.size()));
+        return done_[h] = topDigest(h, all);
     }
 
   private:
     const ZipArchive &a_;
     std::size_t blockStart_;
+    const WrittenDigests *known_;
     Bytes endRecord_;
     std::map<crypto::Hash, Bytes> done_;
 };
@@ -285,7 +294,8 @@ bool readEntry(const ZipArchive &a, const ZipEntry &e, std::string &text, std::s
     return true;
 }
 
-bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
+bool verifyV1(const ZipArchive &a, const WrittenDigests *known, Bytes &certificate,
+              std::string &error) {
     const ZipEntry *manifestEntry = nullptr, *sfEntry = nullptr, *blockEntry = nullptr;
     for (const auto &e : a.entries()) {
         if (listedInManifest(e.name) || e.name.back() == '/') continue;
@@ -361,8 +371,31 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
         if (!listed.count(e.name)) return fail(error, "MANIFEST.MF does not list " + e.name);
         covered.push_back(&e);
     }
-    std::vector<Bytes> actual;
-    if (!entryDigests(a, covered, h, actual, error)) return false;
+    // Each entry's digest as the signer made it from these bytes, when it
+    // made one of this very entry; the others digested here.
+    std::vector<Bytes> actual(covered.size());
+    std::vector<const ZipEntry *> unknown;
+    std::vector<std::size_t> unknownAt;
+    for (std::size_t i = 0; i < covered.size(); ++i) {
+        const ZipEntry &e = *covered[i];
+        const WrittenDigests::Entry *made = nullptr;
+        if (known && known->entryHash == h) {
+            auto it = known->entries.find(e.localHeaderOffset);
+            const WrittenDigests::Entry *k = it == known->entries.end() ? nullptr : &it->second;
+            if (k && k->dataOffset == e.dataOffset && k->compressedSize == e.compressedSize &&
+                k->size == e.size && k->method == e.method && k->crc == e.crc)
+                made = &it->second;
+        }
+        if (made) {
+            actual[i] = made->digest;
+        } else {
+            unknown.push_back(&e);
+            unknownAt.push_back(i);
+        }
+    }
+    std::vector<Bytes> fresh;
+    if (!entryDigests(a, unknown, h, fresh, error)) return false;
+    for (std::size_t i = 0; i < unknown.size(); ++i) actual[unknownAt[i]] = std::move(fresh[i]);
     for (std::size_t i = 0; i < covered.size(); ++i) {
         const std::string *digest = listed[covered[i]->name]->find(digestName);
         if (!digest || *digest != base64(actual[i]))
@@ -387,10 +420,12 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
 
 } // namespace
 
-VerifyResult verifyApk(const Bytes &apk) {
+VerifyResult verifyApk(const Bytes &apk) { return verifyApk(apk.data(), apk.size()); }
+
+VerifyResult verifyApk(const std::uint8_t *apk, std::size_t size, const WrittenDigests *known) {
     VerifyResult result;
     ZipArchive a;
-    const ZipResult opened = ZipArchive::view(apk, a);
+    const ZipResult opened = ZipArchive::view(apk, size, a);
     if (!opened) {
         result.message = opened.message;
         return result;
@@ -415,10 +450,10 @@ VerifyResult verifyApk(const Bytes &apk) {
         fail(error, std::string("The APK has no ") + (v2 ? "v3" : "v2") + " signature");
         return result;
     }
-    ContentDigests digests(a, block.start);
+    ContentDigests digests(a, block.start, known);
     Bytes certV1, certV2, certV3;
     if (!verifyScheme(false, *v2, digests, certV2, error) ||
-        !verifyScheme(true, *v3, digests, certV3, error) || !verifyV1(a, certV1, error))
+        !verifyScheme(true, *v3, digests, certV3, error) || !verifyV1(a, known, certV1, error))
         return result;
     if (certV1 != certV2 || certV2 != certV3) {
         fail(error, "v1, v2 and v3 name different certificates");

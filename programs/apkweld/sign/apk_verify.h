@@ -22,7 +22,16 @@ struct VerifyResult {
     explicit operator bool() const { return ok; }
 };
 
+namespace apksig {
+struct WrittenDigests;
+}
+
 VerifyResult verifyApk(const Bytes &apk);
+// The same over an APK in memory (a mapped file). `known`: what the signer
+// digested of these same bytes as it wrote them; taken where the entry or
+// chunk it names is the one found here, everything else digested anew.
+VerifyResult verifyApk(const std::uint8_t *apk, std::size_t size,
+                       const apksig::WrittenDigests *known = nullptr);
 
 // Verifies apk while another thread writes it to file (both only read it),
 // as a build does beside its output; written says whether the whole file was

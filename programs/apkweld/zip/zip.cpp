@@ -93,22 +93,22 @@ bool endsWithNoCase(const std::string &s, const char *suffix) {
 ZipResult ZipArchive::open(Bytes data, ZipArchive &out) {
     ZipArchive a;
     a.own_ = std::move(data);
-    const ZipResult r = a.parse(a.own_);
+    a.owned_ = true;
+    const ZipResult r = a.parse(a.own_.data(), a.own_.size());
     out = r ? std::move(a) : ZipArchive();
     return r;
 }
 
-ZipResult ZipArchive::view(const Bytes &data, ZipArchive &out) {
+ZipResult ZipArchive::view(const std::uint8_t *data, std::size_t size, ZipArchive &out) {
     ZipArchive a;
-    a.view_ = &data;
-    const ZipResult r = a.parse(data);
+    const ZipResult r = a.parse(data, size);
     out = r ? std::move(a) : ZipArchive();
     return r;
 }
 
-ZipResult ZipArchive::parse(const Bytes &data) {
-    const std::size_t size = data.size();
-    const std::uint8_t *d = data.data();
+ZipResult ZipArchive::parse(const std::uint8_t *d, std::size_t size) {
+    data_ = d;
+    size_ = size;
     if (size < kEndRecordSize)
         return failure("Not a ZIP archive: the file is too short (" + std::to_string(size) +
                            " bytes)",
@@ -296,7 +296,7 @@ bool ZipArchive::read(const ZipEntry &e, Bytes &content, std::string &error) con
 
 void ZipWriter::put(const std::string &name, std::uint16_t method, std::uint32_t crc,
                     std::uint64_t size, const std::uint8_t *data, std::uint64_t compressedSize) {
-    const std::uint64_t offset = out_.size();
+    const std::uint64_t offset = offset_;
     if (name.size() > 0xFFFF || size > 0xFFFFFFFF || compressedSize > 0xFFFFFFFF ||
         offset > 0xFFFFFFFF) {
         if (error_.empty())
@@ -311,26 +311,47 @@ void ZipWriter::put(const std::string &name, std::uint16_t method, std::uint32_t
         padding = static_cast<std::size_t>((alignment - bare % alignment) % alignment);
     }
     const std::size_t extraLen = aligned ? kAlignmentExtraSize + padding : 0;
-    put32(out_, kLocalHeader);
-    put16(out_, method == 8 ? 20 : 10);
-    put16(out_, kUtf8Flag);
-    put16(out_, method);
-    put16(out_, kDosTime);
-    put16(out_, kDosDate);
-    put32(out_, crc);
-    put32(out_, compressedSize);
-    put32(out_, size);
-    put16(out_, static_cast<std::uint32_t>(name.size()));
-    put16(out_, static_cast<std::uint32_t>(extraLen));
-    out_.insert(out_.end(), name.begin(), name.end());
+    Bytes h;
+    h.reserve(kLocalHeaderSize + name.size() + extraLen);
+    put32(h, kLocalHeader);
+    put16(h, method == 8 ? 20 : 10);
+    put16(h, kUtf8Flag);
+    put16(h, method);
+    put16(h, kDosTime);
+    put16(h, kDosDate);
+    put32(h, crc);
+    put32(h, compressedSize);
+    put32(h, size);
+    put16(h, static_cast<std::uint32_t>(name.size()));
+    put16(h, static_cast<std::uint32_t>(extraLen));
+    h.insert(h.end(), name.begin(), name.end());
     if (aligned) {
-        put16(out_, kAlignmentExtra);
-        put16(out_, static_cast<std::uint32_t>(2 + padding));
-        put16(out_, static_cast<std::uint32_t>(storedAlignment(name)));
-        out_.insert(out_.end(), padding, 0);
+        put16(h, kAlignmentExtra);
+        put16(h, static_cast<std::uint32_t>(2 + padding));
+        put16(h, static_cast<std::uint32_t>(storedAlignment(name)));
+        h.insert(h.end(), padding, 0);
     }
-    out_.insert(out_.end(), data, data + compressedSize);
+    emit(h.data(), h.size());
+    emit(data, static_cast<std::size_t>(compressedSize));
     records_.push_back({name, method, crc, compressedSize, size, offset});
+}
+
+void ZipWriter::emit(const std::uint8_t *data, std::size_t size) {
+    offset_ += size;
+    if (!sink_) {
+        out_.insert(out_.end(), data, data + size);
+    } else if (!sink_->append(data, size) && error_.empty()) {
+        error_ = "The APK cannot be written";
+    }
+}
+
+void ZipWriter::add(const ZipItem &item) {
+    if (item.raw) {
+        put(item.name, item.entry.method, item.entry.crc, item.entry.size, item.raw,
+            item.entry.compressedSize);
+    } else {
+        add(item.name, item.content, item.compress);
+    }
 }
 
 void ZipWriter::reserve(std::size_t bytes) { reserveLarge(out_, bytes); }
@@ -349,45 +370,60 @@ void ZipWriter::add(const std::string &name, const Bytes &content, bool compress
     put(name, 8, crc, content.size(), packed.data(), packed.size());
 }
 
-Bytes ZipWriter::finish() {
-    const std::uint64_t cdOffset = out_.size();
+Bytes ZipWriter::directory() {
     if (error_.empty() && records_.size() > 0xFFFF)
         error_ = "The APK would need ZIP64: it has more than 65535 entries";
     if (!error_.empty()) return {};
+    Bytes cd;
     for (const auto &r : records_) {
-        put32(out_, kCentralHeader);
-        put16(out_, 20); // made by: MS-DOS, ZIP 2.0
-        put16(out_, r.method == 8 ? 20 : 10);
-        put16(out_, kUtf8Flag);
-        put16(out_, r.method);
-        put16(out_, kDosTime);
-        put16(out_, kDosDate);
-        put32(out_, r.crc);
-        put32(out_, r.compressedSize);
-        put32(out_, r.size);
-        put16(out_, static_cast<std::uint32_t>(r.name.size()));
-        put16(out_, 0); // extra
-        put16(out_, 0); // comment
-        put16(out_, 0); // disk
-        put16(out_, 0); // internal attributes
-        put32(out_, 0); // external attributes
-        put32(out_, r.localHeaderOffset);
-        out_.insert(out_.end(), r.name.begin(), r.name.end());
+        put32(cd, kCentralHeader);
+        put16(cd, 20); // made by: MS-DOS, ZIP 2.0
+        put16(cd, r.method == 8 ? 20 : 10);
+        put16(cd, kUtf8Flag);
+        put16(cd, r.method);
+        put16(cd, kDosTime);
+        put16(cd, kDosDate);
+        put32(cd, r.crc);
+        put32(cd, r.compressedSize);
+        put32(cd, r.size);
+        put16(cd, static_cast<std::uint32_t>(r.name.size()));
+        put16(cd, 0); // extra
+        put16(cd, 0); // comment
+        put16(cd, 0); // disk
+        put16(cd, 0); // internal attributes
+        put32(cd, 0); // external attributes
+        put32(cd, r.localHeaderOffset);
+        cd.insert(cd.end(), r.name.begin(), r.name.end());
     }
-    const std::uint64_t cdSize = out_.size() - cdOffset;
-    if (cdOffset > 0xFFFFFFFF || out_.size() > 0xFFFFFFFF) {
+    return cd;
+}
+
+Bytes ZipWriter::endRecord(std::uint64_t directorySize, std::uint64_t directoryOffset) const {
+    Bytes end;
+    put32(end, kEndRecord);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, static_cast<std::uint32_t>(records_.size()));
+    put16(end, static_cast<std::uint32_t>(records_.size()));
+    put32(end, directorySize);
+    put32(end, directoryOffset);
+    put16(end, 0);
+    return end;
+}
+
+Bytes ZipWriter::finish() {
+    const std::uint64_t cdOffset = offset_;
+    const Bytes cd = directory();
+    if (!error_.empty()) return {};
+    if (cdOffset + cd.size() > 0xFFFFFFFF) {
         error_ = "The APK would need ZIP64: it is larger than 4 GB";
         return {};
     }
-    put32(out_, kEndRecord);
-    put16(out_, 0);
-    put16(out_, 0);
-    put16(out_, static_cast<std::uint32_t>(records_.size()));
-    put16(out_, static_cast<std::uint32_t>(records_.size()));
-    put32(out_, cdSize);
-    put32(out_, cdOffset);
-    put16(out_, 0);
+    out_.insert(out_.end(), cd.begin(), cd.end());
+    const Bytes end = endRecord(cd.size(), cdOffset);
+    out_.insert(out_.end(), end.begin(), end.end());
     records_.clear();
+    offset_ = 0;
     return std::move(out_);
 }
 
@@ -408,6 +444,17 @@ bool storedUncompressed(const std::string &name) {
     for (const char *ext : kExtensions)
         if (endsWithNoCase(name, ext)) return true;
     return false;
+}
+
+bool apkItem(const ZipArchive &from, const ZipEntry &e, ZipItem &item, std::string &error) {
+    item = ZipItem();
+    item.name = e.name;
+    if (e.method == 0 || !storedUncompressed(e.name)) {
+        item.raw = from.rawData(e);
+        item.entry = e;
+        return true;
+    }
+    return from.read(e, item.content, error);
 }
 
 bool copyEntry(ZipWriter &to, const ZipArchive &from, const ZipEntry &e, std::string &error) {

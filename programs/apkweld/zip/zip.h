@@ -50,7 +50,10 @@ class ZipArchive {
     static ZipResult open(Bytes data, ZipArchive &out);
     // The same over bytes the caller keeps (unchanged) while `out` is used:
     // a large APK is not copied to be read.
-    static ZipResult view(const Bytes &data, ZipArchive &out);
+    static ZipResult view(const Bytes &data, ZipArchive &out) {
+        return view(data.data(), data.size(), out);
+    }
+    static ZipResult view(const std::uint8_t *data, std::size_t size, ZipArchive &out);
 
     // In the order of the central directory.
     const std::vector<ZipEntry> &entries() const { return entries_; }
@@ -58,8 +61,10 @@ class ZipArchive {
     // The content, inflated when needed, its size and CRC checked.
     bool read(const ZipEntry &e, Bytes &content, std::string &error) const;
     // The compressed bytes (compressedSize of them).
-    const std::uint8_t *rawData(const ZipEntry &e) const { return bytes().data() + e.dataOffset; }
-    const Bytes &bytes() const { return view_ ? *view_ : own_; }
+    const std::uint8_t *rawData(const ZipEntry &e) const { return data() + e.dataOffset; }
+    // The whole archive.
+    const std::uint8_t *data() const { return owned_ ? own_.data() : data_; }
+    std::size_t size() const { return size_; }
 
     // Where the central directory and its end record begin; the end of the
     // last entry's data (an APK's signing block sits between the two).
@@ -68,17 +73,47 @@ class ZipArchive {
     std::size_t entriesEnd() const { return entriesEnd_; }
 
   private:
-    ZipResult parse(const Bytes &data);
+    ZipResult parse(const std::uint8_t *d, std::size_t size);
 
     Bytes own_;
-    const Bytes *view_ = nullptr;
+    bool owned_ = false; // the bytes are own_ (which moves and copies with it)
+    const std::uint8_t *data_ = nullptr;
+    std::size_t size_ = 0;
     std::vector<ZipEntry> entries_;
     std::size_t centralDirectory_ = 0, endRecord_ = 0, entriesEnd_ = 0;
 };
 
+// Where a ZipWriter lays an archive out when not in its own buffer (a file
+// written as it goes): the bytes in order.
+class ZipSink {
+  public:
+    virtual ~ZipSink() = default;
+    virtual bool append(const std::uint8_t *data, std::size_t size) = 0;
+};
+
+// An entry to put into an archive: copied raw from another one (its
+// compressed bytes and what that one's directory says of them), or new
+// content, deflated when `compress` is set.
+struct ZipItem {
+    std::string name;
+    const std::uint8_t *raw = nullptr;
+    ZipEntry entry; // of raw: method, CRC, sizes
+    Bytes content;
+    bool compress = false;
+};
+// The item that copies an entry into an APK: raw, unless it must be stored
+// and is not, then inflated (its CRC checked) to be stored.
+bool apkItem(const ZipArchive &from, const ZipEntry &e, ZipItem &item, std::string &error);
+
 // Entries in the order added; aligned as zipalign -p 4 does.
 class ZipWriter {
   public:
+    // Into its own buffer (finish() returns it), or into a sink, which
+    // takes everything up to the central directory (directory() then
+    // gives that, endRecord() the end record).
+    ZipWriter() = default;
+    explicit ZipWriter(ZipSink &sink) : sink_(&sink) {}
+    void add(const ZipItem &item);
     // Copied as-is: the raw bytes, with the CRC and sizes of the directory.
     void addRaw(const ZipArchive &from, const ZipEntry &e);
     // Deflated when compress is set, stored otherwise.
@@ -90,6 +125,13 @@ class ZipWriter {
     // (error() says why).
     Bytes finish();
     const std::string &error() const { return error_; }
+    // Bytes laid out so far.
+    std::uint64_t offset() const { return offset_; }
+    // The central directory of the entries added; empty with error() set
+    // when the archive would need ZIP64.
+    Bytes directory();
+    // The end record for that directory at that offset.
+    Bytes endRecord(std::uint64_t directorySize, std::uint64_t directoryOffset) const;
 
   private:
     struct Record {
@@ -101,7 +143,11 @@ class ZipWriter {
     void put(const std::string &name, std::uint16_t method, std::uint32_t crc,
              std::uint64_t size, const std::uint8_t *data, std::uint64_t compressedSize);
 
+    void emit(const std::uint8_t *data, std::size_t size);
+
+    ZipSink *sink_ = nullptr;
     Bytes out_;
+    std::uint64_t offset_ = 0;
     std::vector<Record> records_;
     std::string error_;
 };

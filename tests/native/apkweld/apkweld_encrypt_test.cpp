@@ -74,8 +74,13 @@ TEST(ApkweldEncrypt, OpensslDecryptsWhatWeWrite) {
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.output, plain) << size;
     }
-    // A fresh IV each time: the same file never encrypts the same way twice.
-    EXPECT_NE(encryptContent("same", password), encryptContent("same", password));
+    // The same file encrypts the same way on every build (a build is
+    // reproducible); two different files never share an IV.
+    EXPECT_EQ(encryptContent("same", password), encryptContent("same", password));
+    EXPECT_NE(encryptContent("same", password).substr(0, 16),
+              encryptContent("Same", password).substr(0, 16));
+    EXPECT_NE(encryptContent("same", password).substr(0, 16),
+              encryptContent("same", password + "x").substr(0, 16));
     fs::remove_all(dir);
 }
 
