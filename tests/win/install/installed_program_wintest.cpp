@@ -137,9 +137,9 @@ TEST(InstalledProgram, StartsWithoutJavaToTheProjectsScreen) {
     const std::string install = wintest::winPath(dir) + "\\";
     test::LoopbackWeb::stopIfRunning();
 
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    const std::string java = std::string(windows) + "\\java.exe", hidden = java + ".hidden";
+    char windowsFolder[MAX_PATH];
+    GetWindowsDirectoryA(windowsFolder, MAX_PATH);
+    const std::string java = std::string(windowsFolder) + "\\java.exe", hidden = java + ".hidden";
     const bool moved = wintest::fileExists(java) && MoveFileA(java.c_str(), hidden.c_str());
     char found[MAX_PATH];
     const bool javaLeft = SearchPathA(nullptr, "java.exe", nullptr, MAX_PATH, found, nullptr) != 0;
