@@ -5,6 +5,7 @@
 #include "base/mapped_file.h"
 #include "sign/apk_verify.h"
 #include "keys/keystore.h"
+#include "keys/default_key_place.h"
 #include "native/native_build.h"
 #include "base/command_line.h"
 #include "base/platform.h"
@@ -14,6 +15,8 @@
 #include "apktool/tools.h"
 #include "image/images.h"
 #include "zip/zip.h"
+
+#include "net/addresses.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -40,6 +43,15 @@ std::string lastLines(const std::string &output, int count) {
 }
 
 namespace {
+
+// What a build that needs the apktool route says when Java or apktool is not
+// there: what to install first, so that the wizard, which shows the start of
+// the message, shows that part whole.
+std::string javaNeededText() {
+    return std::string("This build needs Java 8 or later and apktool (apktool.jar in the tools "
+                       "folder), which are not installed. Install Java from ") +
+           tansy::kJavaDownloadPage + ", then build again.";
+}
 
 class Build {
   public:
@@ -121,13 +133,17 @@ bool Build::tool(const Command &c, const std::string &what, ProcessResult &r, st
 bool Build::signingIdentity(SigningIdentity &id, std::string &error) {
     if (!signing_.custom) {
         step("signing with the default certificate");
-        const fs::path cert = o_.toolsFolder / "cert.x509.pem", key = o_.toolsFolder / "key.pk8";
+        const fs::path folder =
+            o_.defaultKeyFolder.empty() ? o_.toolsFolder : o_.defaultKeyFolder;
+        // A pair of an older installation's tools folder becomes the user's.
+        if (!adoptDefaultKey(folder, o_.toolsFolder, error)) return false;
+        const fs::path cert = folder / "cert.x509.pem", key = folder / "key.pk8";
         std::error_code ec;
         if (!fs::exists(cert, ec) || !fs::exists(key, ec)) {
-            // A key of this installation's own, made once; it never leaves the machine.
+            // A key of the user's own, made once; it never leaves the machine.
             if (o_.verbose)
-                say("making the default certificate and key in " + displayPath(o_.toolsFolder) +
-                    "\n");
+                say("making the default certificate and key in " + displayPath(folder) + "\n");
+            fs::create_directories(folder, ec);
             if (!makeDefaultKey(cert, key, error)) return false;
         }
         const KeystoreResult r = readDefaultKey(cert, key, id);
@@ -273,6 +289,10 @@ int Build::run() {
     std::vector<ZipItem> entries;
     int minSdk = 0;
     bool apktool = o_.engine == Engine::Apktool;
+    if (apktool && !apktoolRouteAvailable()) {
+        step("choosing the engine");
+        return fail(javaNeededText() + " The apktool engine was chosen (--engine apktool).");
+    }
     step("reading the base APK");
     if (!input.open(base, true))
         return fail("The base APK cannot be read. Install the program again to put it back, "
@@ -292,9 +312,8 @@ int Build::run() {
             const std::string what = n.element ? "carry out " + stepName(*n.element)
                                                : "work on the base APK";
             if (!apktoolRouteAvailable())
-                return fail("The built-in engine cannot " + what + " (" + n.result.message +
-                            "), and the apktool route that can needs Java and apktool, which "
-                            "are not installed. Install a Java runtime, then build again");
+                return fail(javaNeededText() + " The built-in engine cannot " + what + ": " +
+                            n.result.message);
             if (o_.verbose)
                 say("the built-in engine cannot " + what + ": " + n.result.message +
                     "; the apktool route builds the app\n");

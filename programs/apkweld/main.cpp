@@ -1,6 +1,9 @@
 // apkweld: builds a signed APK from a base APK and a build script.
 //   apkweld [-v] [--engine native|apktool] <script.xml>
+// and makes, tests and reads what a build needs (commands.h).
 #include "builder.h"
+#include "commands.h"
+#include "keys/default_key_place.h"
 #include "base/platform.h"
 
 #include <cstdlib>
@@ -9,12 +12,18 @@ int main(int argc, char **argv) {
     using namespace apkweld;
     BuildOptions options;
     std::vector<std::string> args = utf8Arguments(argc, argv);
+    const int commandExit = runCommand(args, writeOut);
+    if (commandExit >= 0) return commandExit;
     size_t scripts = 0;
+    std::string defaultKeyOption;
     bool usable = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "-v") {
             options.verbose = true;
+        } else if (a == "--default-key-folder") {
+            if (i + 1 < args.size()) defaultKeyOption = args[++i];
+            else usable = false;
         } else if (a == "--engine") {
             const std::string engine = i + 1 < args.size() ? args[++i] : "";
             if (engine == "apktool") options.engine = Engine::Apktool;
@@ -28,11 +37,14 @@ int main(int argc, char **argv) {
     options.write = writeOut;
     if (options.scriptPath.empty()) {
         writeOut("apkweld " + std::string(kVersion) +
-                 "\nusage: apkweld [-v] [--engine native|apktool] <build script.xml>\n");
+                 "\nusage: apkweld [-v] [--engine native|apktool] [--default-key-folder DIR] "
+                 "<build script.xml>\n");
         return 2;
     }
     options.platform = hostPlatform();
     const char *tools = std::getenv("APKWELD_TOOLS_FOLDER");
     options.toolsFolder = tools && *tools ? fs::u8path(tools) : executableFolder();
+    options.defaultKeyFolder =
+        defaultKeyFolder(defaultKeyOption, options.platform, options.toolsFolder);
     return runBuild(options);
 }

@@ -83,6 +83,9 @@ TEST(ApkweldWin, BuildsNativelyWithoutJava) {
     for (const char *sub : {"temp", "tools", "home/nuv-basic/source", "empty"})
         fs::create_directories(dir / sub);
     writeFile(dir / "home/nuv-basic/source/x.bas", "PRINT 1\r\n");
+    // The user's settings folder, where the default key belongs (the wizard
+    // names it to apkweld).
+    const fs::path keys = dir / "settings" / "TansyAPK";
     const fs::path base = fs::absolute("tools\\Basic.apk");
     ASSERT_TRUE(fs::exists(base)) << base.string();
     writeFile(dir / "home/Wine.xml",
@@ -99,6 +102,7 @@ TEST(ApkweldWin, BuildsNativelyWithoutJava) {
     ProcessResult r = runProcess({"programs\\apkweld\\apkweld.exe", {(dir / "home/Wine.xml").string()}},
                                  {{"TEMP", (dir / "temp").string()},
                                   {"APKWELD_TOOLS_FOLDER", (dir / "tools").string()},
+                                  {"APKWELD_DEFAULT_KEY_FOLDER", keys.string()},
                                   {"PATH", (dir / "empty").string()}},
                                  {});
     ASSERT_TRUE(r.started);
@@ -108,7 +112,8 @@ TEST(ApkweldWin, BuildsNativelyWithoutJava) {
     ASSERT_TRUE(readFile(dir / "home/Wine.apk", apk));
     EXPECT_NE(apk.find("assets/Wine/source/x.bas"), std::string::npos);
     EXPECT_NE(apk.find("META-INF/CERT.RSA"), std::string::npos) << "signed";
-    EXPECT_TRUE(fs::exists(dir / "tools/key.pk8")) << "the default key, made without openssl";
+    EXPECT_TRUE(fs::exists(keys / "key.pk8")) << "the default key, made in the settings folder";
+    EXPECT_TRUE(fs::is_empty(dir / "tools")) << "never in the installation";
     fs::remove_all(dir);
 }
 

@@ -1,6 +1,9 @@
 #include "keys/keystore.h"
 
 #include "keys/keystore_formats.h"
+#include "crypto/distinguished_name.h"
+#include "crypto/key_generation.h"
+#include "crypto/self_signed.h"
 #include "base/paths.h"
 #include "base/platform.h"
 
@@ -98,6 +101,22 @@ bool chooseKey(const std::vector<std::string> &aliases, const std::string &alias
     result.message = "The keystore holds no key named " + alias + ", only " + keyNames(aliases) +
                      ". Type one of them as the alias in the app's signing details, then build "
                      "again";
+    return false;
+}
+
+bool chooseKey(const std::vector<std::string> &aliases,
+               const std::vector<std::string> &certificateAliases, const std::string &alias,
+               std::size_t &index, KeystoreResult &result) {
+    if (chooseKey(aliases, alias, index, result)) return true;
+    if (result.error != KeystoreError::NoKey) return false;
+    result.aliases = aliases;
+    for (const std::string &c : certificateAliases) {
+        if (std::find(aliases.begin(), aliases.end(), c) != aliases.end()) continue;
+        result.aliases.push_back(c);
+        if (!alias.empty() && lower(c) == lower(alias)) result.certificateOnly = true;
+    }
+    std::sort(result.aliases.begin(), result.aliases.end());
+    if (result.certificateOnly) result.detail = alias + " is a certificate without a private key";
     return false;
 }
 
@@ -238,8 +257,11 @@ bool makeDefaultKey(const fs::path &certPem, const fs::path &keyPk8, std::string
     crypto::PrivateKey key;
     Certificate cert;
     std::string why;
-    if (!crypto::PrivateKey::generateRsa(2048, key, why) ||
-        !makeSelfSignedCertificate(key, "Tansy APK", 10000, cert, why)) {
+    // The same key and certificate as "apkweld keystore create" makes.
+    Bytes name;
+    if (!parseDistinguishedName("CN=Tansy APK", name, why) ||
+        !crypto::generateKey(crypto::KeyKind::Rsa2048, key, why) ||
+        !makeSelfSignedCertificateForName(key, name, 10000, cert, why)) {
         error = "The default certificate cannot be made: " + why;
         return false;
     }
