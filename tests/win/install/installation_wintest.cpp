@@ -49,17 +49,33 @@ class Installation : public ::testing::Test {
 };
 
 TEST_F(Installation, HoldsEveryToolTheProgramChecksFor) {
-    const char* tools[] = {
-        "adb.exe",         "AdbWinApi.dll",       "AdbWinUsbApi.dll",
-        "apktool.bat",     "apktool.jar",         "aapt.exe",
-        "Basic.apk",       "signapk.bat",         "signapk.jar",
-        "cert.x509.pem",   "key.pk8",             "zipalign.exe",
-        "keytool.exe",     "jli.dll",             "openssl.exe",
-        "ssleay32.dll",    "libeay32.dll",        "pemcleave.exe",
-        "apkweld.exe",     "convert.exe",         "basic.js",
-        "jquery-2.1.1.min.js", "jquery.mobile-1.4.5.min.css", "jquery.mobile-1.4.5.min.js",
-        "styles.css"};
-    for (const char* t : tools) EXPECT_TRUE(fileExists(tools_ + t)) << t;
+    const char* tools[] = {"adb.exe",
+                           "AdbWinApi.dll",
+                           "AdbWinUsbApi.dll",
+                           "apktool.bat",
+                           "apktool.jar",
+                           "aapt.exe",
+                           "Basic.apk",
+                           "signapk.bat",
+                           "signapk.jar",
+                           "cert.x509.pem",
+                           "key.pk8",
+                           "zipalign.exe",
+                           "keytool.exe",
+                           "jli.dll",
+                           "openssl.exe",
+                           "ssleay32.dll",
+                           "libeay32.dll",
+                           "pemcleave.exe",
+                           "apkweld.exe",
+                           "convert.exe",
+                           "basic.js",
+                           "jquery-2.1.1.min.js",
+                           "jquery.mobile-1.4.5.min.css",
+                           "jquery.mobile-1.4.5.min.js",
+                           "styles.css"};
+    for (const char* t : tools)
+        EXPECT_TRUE(fileExists(tools_ + t)) << t;
 }
 
 TEST_F(Installation, HoldsTheLicenceAndTheThirdPartyNotices) {
@@ -107,8 +123,8 @@ TEST_F(Installation, ApkweldThroughTheBridgeProducesAVerifiedApk) {
     CreateDirectoryA((home.path() + "nuv-basic").c_str(), nullptr);
     CreateDirectoryA((home.path() + "nuv-basic\\source").c_str(), nullptr);
     const std::string program = "PRINT \"Hello from Wine\"\r\n";
-    HANDLE f = CreateFileA((home.path() + "nuv-basic\\source\\hello.bas").c_str(), GENERIC_WRITE,
-                           0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileA((home.path() + "nuv-basic\\source\\hello.bas").c_str(), GENERIC_WRITE, 0,
+                           nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(f, program.data(), static_cast<DWORD>(program.size()), &written, nullptr);
@@ -133,10 +149,10 @@ TEST_F(Installation, ApkweldThroughTheBridgeProducesAVerifiedApk) {
     ASSERT_TRUE(fileExists(apk)) << out;
 
     // apksigner is not one of the program's tools: the same bridge reaches it.
-    ASSERT_TRUE(CopyFileA((tools_ + "adb.exe").c_str(), (home.path() + "apksigner.exe").c_str(),
-                          FALSE));
-    std::string verify = runCaptured(
-        CommandLine("apksigner.exe verify -v ").quoted(apk), home.path());
+    ASSERT_TRUE(
+        CopyFileA((tools_ + "adb.exe").c_str(), (home.path() + "apksigner.exe").c_str(), FALSE));
+    std::string verify =
+        runCaptured(CommandLine("apksigner.exe verify -v ").quoted(apk), home.path());
     EXPECT_NE(verify.find("Verified using v2 scheme (APK Signature Scheme v2): true"),
               std::string::npos)
         << verify;
