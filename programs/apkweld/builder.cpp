@@ -10,6 +10,8 @@
 #include "apktool/steps.h"
 #include "zip/zip.h"
 
+#include "net/addresses.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -35,6 +37,15 @@ std::string lastLines(const std::string &output, int count) {
 }
 
 namespace {
+
+// What a build that needs the apktool route says when Java or apktool is not
+// there: what to install first, so that the wizard, which shows the start of
+// the message, shows that part whole.
+std::string javaNeededText() {
+    return std::string("This build needs Java 8 or later and apktool (apktool.jar in the tools "
+                       "folder), which are not installed. Install Java from ") +
+           tansy::kJavaDownloadPage + ", then build again.";
+}
 
 class Build {
   public:
@@ -245,6 +256,10 @@ int Build::run() {
     Bytes rebuilt;
     int minSdk = 0;
     bool apktool = o_.engine == Engine::Apktool;
+    if (apktool && !apktoolRouteAvailable()) {
+        step("choosing the engine");
+        return fail(javaNeededText() + " The apktool engine was chosen (--engine apktool).");
+    }
     if (!apktool) {
         Bytes baseBytes;
         if (!readFile(base, baseBytes))
@@ -260,9 +275,8 @@ int Build::run() {
             const std::string what = n.element ? "carry out " + stepName(*n.element)
                                                : "work on the base APK";
             if (!apktoolRouteAvailable())
-                return fail("The built-in engine cannot " + what + " (" + n.result.message +
-                            "), and the apktool route that can needs Java and apktool, which "
-                            "are not installed. Install a Java runtime, then build again");
+                return fail(javaNeededText() + " The built-in engine cannot " + what + ": " +
+                            n.result.message);
             if (o_.verbose)
                 say("the built-in engine cannot " + what + ": " + n.result.message +
                     "; the apktool route builds the app\n");

@@ -1,6 +1,8 @@
 // apkweld: builds a signed APK from a base APK and a build script.
 //   apkweld [-v] [--engine native|apktool] <script.xml>
+// and makes, tests and reads what a build needs (commands.h).
 #include "builder.h"
+#include "commands.h"
 #include "base/platform.h"
 
 #include <cstdlib>
@@ -9,6 +11,8 @@ int main(int argc, char **argv) {
     using namespace apkweld;
     BuildOptions options;
     std::vector<std::string> args = utf8Arguments(argc, argv);
+    const int commandExit = runCommand(args, writeOut);
+    if (commandExit >= 0) return commandExit;
     size_t scripts = 0;
     bool usable = true;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "app/main_window_win.h"
 #include "common/messages.h"
 #include "device/command_runner.h"
+#include "net/java_probe.h"
 #include "net/progress_ring_win.h"
 #include "net/startup_checks_win.h"
 
@@ -49,6 +50,10 @@ bool runStartupEnvironmentChecks(long long& t0) {
     CheckContext context = programCheckContext();
     bool passed =
         runEnvironmentChecks(windowsCheckServices(window), context, t0) == ChecksOutcome::Passed;
+    JavaFound& java = javaFound();
+    java.probed = true;
+    java.found = context.javaFound;
+    java.version = context.javaVersion;
     setProgressPicture(nullptr, nullptr); // the splash screen goes next
     return passed;
 }

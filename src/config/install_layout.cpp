@@ -4,33 +4,26 @@
 
 namespace tansy {
 
-const std::array<const char*, kToolCount> kToolsTable = {
-    "tools\\adb.exe",
-    "tools\\AdbWinApi.dll",
-    "tools\\AdbWinUsbApi.dll",
-    "tools\\apktool.bat",
-    "tools\\apktool.jar",
-    "tools\\aapt.exe",
-    "tools\\Basic.apk",
-    "tools\\signapk.bat",
-    "tools\\signapk.jar",
-    "tools\\cert.x509.pem",
-    "tools\\key.pk8",
-    "tools\\zipalign.exe",
-    "tools\\keytool.exe",
-    "tools\\jli.dll",
-    "tools\\openssl.exe",
-    "tools\\ssleay32.dll",
-    "tools\\libeay32.dll",
-    "tools\\pemcleave.exe",
-    "tools\\apkweld.exe",
-    "tools\\convert.exe",
-    "tools\\basic.js",
-    "tools\\jquery-2.1.1.min.js",
-    "tools\\jquery.mobile-1.4.5.min.css",
-    "tools\\jquery.mobile-1.4.5.min.js",
-    "tools\\styles.css",
-};
+std::vector<std::string> installationFiles(bool withAdb) {
+    std::vector<std::string> files = {
+        kProgramFile,
+        "tools\\apkweld.exe",
+        // What apkweld.exe imports besides the system's DLLs.
+        "tools\\libgcrypt-20.dll",
+        "tools\\libgpg-error-0.dll",
+        "tools\\Basic.apk",
+        "tools\\basic.js",
+        "tools\\jquery-2.1.1.min.js",
+        "tools\\jquery.mobile-1.4.5.min.css",
+        "tools\\jquery.mobile-1.4.5.min.js",
+        "tools\\styles.css",
+    };
+    if (withAdb) {
+        for (const char* adb : {"tools\\adb.exe", "tools\\AdbWinApi.dll", "tools\\AdbWinUsbApi.dll"})
+            files.push_back(adb);
+    }
+    return files;
+}
 
 InstallLayout computeInstallLayout(std::string_view exePath, std::string_view localAppData) {
     InstallLayout layout;

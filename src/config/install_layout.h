@@ -1,11 +1,11 @@
 // Where the program lives and where it keeps its files, worked out once at
 // start-up from the program file's path and the user's local application
-// data folder, plus the fixed list of tool files shipped beside it.
+// data folder, plus the list of the files an installation holds.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tansy {
 
@@ -32,10 +32,25 @@ InstallLayout computeInstallLayout(std::string_view exePath, std::string_view lo
 // The program-wide layout, filled once at start-up.
 InstallLayout& installLayout();
 
-// The tool files that must exist below installFolder, in the order the
-// start-up checks list missing ones.
-inline constexpr std::size_t kToolCount = 25;
-extern const std::array<const char*, kToolCount> kToolsTable;
+// The program file as an installation names it.
+inline constexpr const char* kProgramFile = "TansyAPK.exe";
+
+// Whether this build's installation comes with adb (tools\adb.exe and the
+// two DLLs it loads). Without it the device screens use an adb on PATH.
+#ifdef TANSY_SHIPS_ADB
+inline constexpr bool kInstallationShipsAdb = true;
+#else
+inline constexpr bool kInstallationShipsAdb = false;
+#endif
+
+// The files this installation needs, relative to installFolder, in the
+// order the start-up checks list missing ones: the program, apkweld.exe and
+// the DLLs it imports, the base APK, the web files copied into projects,
+// and adb with its DLLs when the installation ships adb. Nothing else is
+// needed: Java, apktool and keytool are optional extras that only the
+// apktool route of a build uses. The release packaging stages exactly this
+// list (the installation-files program prints it).
+std::vector<std::string> installationFiles(bool withAdb = kInstallationShipsAdb);
 
 // The search path with folder as its first entry and nowhere else, so that
 // starting again in the same process (or from a program that already put the

@@ -1,5 +1,5 @@
 // The certificate choice of the advanced settings screen: an existing
-// keystore tested with keytool, or a new one created with it.
+// keystore tested by apkweld, or a new one created by it.
 #include "dialogs/dialogs_win.h"
 
 #include "config/install_layout.h"
@@ -14,8 +14,8 @@
 namespace tansy {
 namespace {
 
-KeytoolSeams systemKeytoolSeams() {
-    KeytoolSeams s;
+KeystoreSeams systemKeystoreSeams() {
+    KeystoreSeams s;
     s.settingsFolder = installLayout().settingsFolder;
     s.copyFile = [](const std::string& from, const std::string& to) {
         return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
@@ -28,7 +28,7 @@ KeytoolSeams systemKeytoolSeams() {
         return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     };
     s.setPassword = [](const std::string& value) {
-        SetEnvironmentVariableA(kKeytoolPasswordVariable, value.empty() ? nullptr : value.c_str());
+        SetEnvironmentVariableA(kKeystorePasswordVariable, value.empty() ? nullptr : value.c_str());
     };
     s.run = [](const CommandLine& command, const std::string& folder) {
         return runCommand(command, folder);
@@ -41,13 +41,13 @@ bool endWithoutKeystore() {
     return false;
 }
 
-// Why keytool did not run, in the user's language.
+// Why apkweld did not run, in the user's language.
 std::string refusalText(RunRefusal refusal, const std::string& folder) {
     // In label order, 89 to 95.
     static const char* const kBuiltIn[] = {
-        "The alias or the file name holds a character that cannot be passed to keytool: a "
+        "The alias or the file name holds a character that cannot be passed to apkweld: a "
         "double quote or %.",
-        "The folder holds a character that cannot be passed to keytool (a double quote or %): XXX",
+        "The folder holds a character that cannot be passed to apkweld (a double quote or %): XXX",
         "The alias, the file name or the folder holds a letter that the command interpreter "
         "cannot read (it is not in the console's code page): XXX",
         "A file left by an earlier run cannot be removed: XXX",
@@ -55,9 +55,9 @@ std::string refusalText(RunRefusal refusal, const std::string& folder) {
         "The command interpreter could not be started.",
         "Another command is still running in this folder: XXX",
     };
-    const int label = keytoolRefusalLabel(refusal);
+    const int label = keystoreRefusalLabel(refusal);
     if (label == 0) return {};
-    return keytoolRefusalText(advancedLabel(label, kBuiltIn[label - 89]), refusal, folder);
+    return keystoreRefusalText(advancedLabel(label, kBuiltIn[label - 89]), refusal, folder);
 }
 
 // The keystore test did not say whether the alias and password fit: the
@@ -74,8 +74,13 @@ void showUntested(HWND parent, const KeystoreTest& test, const std::string& keys
     case KeystoreVerdict::kNotRun:
         why = refusalText(test.refusal, test.folder);
         break;
+    case KeystoreVerdict::kNotAKeystore:
+        // apkweld's own line says what the file is not (of the copy it
+        // read); the user's file is named after it.
+        why = test.output.substr(0, test.output.find_first_of("\r\n")) + "\r" + keystore;
+        break;
     default:
-        why = advancedLabel(86, "keytool did not answer as expected:") + "\r" + test.output;
+        why = advancedLabel(86, "apkweld did not answer as expected:") + "\r" + test.output;
         break;
     }
     showMessageBox(parent, advancedLabel(85, "The certificate could not be tested:") + "\r" + why,
@@ -99,7 +104,7 @@ bool useAnotherKeystore(HWND parent) {
     const std::string path = chooseFile(request);
     if (path.empty()) return endWithoutKeystore();
     gProject.app.setText(ProjectApp::keystorePath, path);
-    const KeytoolSeams seams = systemKeytoolSeams();
+    const KeytoolSeams seams = systemKeystoreSeams();
     bool retry = false;
     for (;;) {
         if (showCredentialsDialog(parent, retry) != 1) return endWithoutKeystore();
@@ -130,9 +135,9 @@ bool createNewKeystore(HWND parent) {
         if (showMessageBox(parent, question, title, MB_YESNOCANCEL | MB_ICONQUESTION) != 1) {
             return endWithoutKeystore();
         }
-        // A read-only or locked keystore stays: keytool would then fail on
-        // it, or add the key to the old file.
-        if (!systemKeytoolSeams().deleteFile(path)) {
+        // A read-only or locked keystore stays: apkweld never writes over
+        // a file, so creating would then fail.
+        if (!systemKeystoreSeams().deleteFile(path)) {
             showMessageBox(parent,
                            replaceAll(advancedLabel(87, "This file cannot be replaced: it is "
                                                         "read-only or in use by another "
@@ -148,7 +153,7 @@ bool createNewKeystore(HWND parent) {
     if (showIdentityDialog(parent) != 1) return endWithoutKeystore();
 
     const KeystoreCreation made =
-        createKeystore(path, gProject, keystoreIdentity(), systemKeytoolSeams());
+        createKeystore(path, gProject, keystoreIdentity(), systemKeystoreSeams());
     if (made.created) {
         gProject.app.setText(ProjectApp::keystorePath, path);
         showMessageBox(parent, advancedLabel(60, "Your certificate has been successfuly created"),

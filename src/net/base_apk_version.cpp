@@ -60,4 +60,17 @@ bool looksLikeCompleteApk(std::string_view bytes) {
     return end != std::string_view::npos && end >= from && end + kEndRecord <= bytes.size();
 }
 
+std::string manifestCommandVersionName(std::string_view output) {
+    constexpr std::string_view kKey = "versionName: ";
+    std::size_t at = 0;
+    while (at < output.size()) {
+        std::size_t end = output.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = output.size();
+        const std::string_view line = output.substr(at, end - at);
+        if (line.substr(0, kKey.size()) == kKey) return std::string(line.substr(kKey.size()));
+        at = end + 1;
+    }
+    return {};
+}
+
 } // namespace tansy

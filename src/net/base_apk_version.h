@@ -19,6 +19,10 @@ std::string versionFromVersionPage(std::string_view page);
 // first double quote after the attribute name to the next; empty when absent.
 std::string manifestVersionName(std::string_view manifest);
 
+// The versionName line of "apkweld manifest" output ("versionName: 1.88.01"
+// between other lines); empty when there is none (no APK, no version).
+std::string manifestCommandVersionName(std::string_view output);
+
 // "1.88.01" -> "v01.88.01", "1.89" -> "v01.89", "v2.0" -> "v2.0".
 std::string normaliseBaseApkVersion(std::string_view versionName);
 

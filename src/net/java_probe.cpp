@@ -8,6 +8,11 @@ namespace {
 constexpr char kOldestUsable[] = "1.7";
 } // namespace
 
+JavaFound& javaFound() {
+    static JavaFound found;
+    return found;
+}
+
 JavaProbe judgeJavaOutput(std::string_view output) {
     JavaProbe probe;
     bool runtime = output.find("Runtime Environment") != std::string_view::npos;

@@ -23,6 +23,15 @@ struct JavaProbe {
 // version is judged only when the output quotes one.
 JavaProbe judgeJavaOutput(std::string_view output);
 
+// What the start-up checks found, kept for the program run (the about
+// screen tells it): only the apktool route of a build needs Java.
+struct JavaFound {
+    bool probed = false; // the start-up checks ran the probe
+    bool found = false;
+    std::string version; // empty when the output quoted none
+};
+JavaFound& javaFound();
+
 // Style 48 boxes, followed by the Java download page.
 std::string javaMissingMessage();
 std::string javaTooOldMessage(std::string_view version);

@@ -84,14 +84,12 @@ ChecksOutcome offerUpdate(const CheckServices& s, const CheckContext& c, long lo
     }
 }
 
-bool javaUsable(const CheckServices& s) {
-    JavaProbe probe = judgeJavaOutput(s.runCaptured("java -version", ""));
-    if (probe.verdict == JavaVerdict::Usable) return true;
-    s.ask(probe.verdict == JavaVerdict::Missing ? javaMissingMessage()
-                                                : javaTooOldMessage(probe.version),
-          kStyleOkWarning);
-    s.shellOpen(kJavaDownloadPage, "");
-    return false;
+// Java is an optional extra (the apktool route of a build asks for it when
+// it needs it): its absence is only noted, for the about screen.
+void probeJava(const CheckServices& s, CheckContext& c) {
+    const JavaProbe probe = judgeJavaOutput(s.runCaptured("java -version", ""));
+    c.javaFound = probe.verdict != JavaVerdict::Missing;
+    c.javaVersion = probe.version;
 }
 
 bool toolsPresent(const CheckServices& s, const CheckContext& c) {
@@ -133,15 +131,15 @@ void offerNewerBaseApk(const CheckServices& s, CheckContext& c) {
 }
 
 // A base APK copied into the tools folder by hand: its version is read from
-// its decoded manifest.
+// its manifest by apkweld (no Java). It reads a copy in a folder of its own,
+// so that no path of the installation passes the command interpreter.
 void rereadReplacedBaseApk(const CheckServices& s, CheckContext& c) {
     const std::string apk = c.installFolder + kBaseApk;
     if (fileDigest(s, apk) == c.nuvChecksum) return;
     const std::string folder = decodeTempFolder(c.tempFolder, s.localTime());
     s.makeFolder(folder);
     s.copyFile(apk, folder + "Basic.apk");
-    s.run("apktool d Basic.apk", folder);
-    std::string name = manifestVersionName(s.readFile(folder + "Basic\\AndroidManifest.xml"));
+    std::string name = manifestCommandVersionName(s.runCaptured("apkweld manifest Basic.apk", folder));
     if (name.empty()) return;
     recordBaseApk(s, c, normaliseBaseApkVersion(name), fileDigest(s, apk));
 }
@@ -162,7 +160,7 @@ ChecksOutcome runEnvironmentChecks(const CheckServices& s, CheckContext& c, long
     // An adb server left running in the background can make the Java probe fail.
     s.run("adb kill-server", "");
     s.pumpWait(kAdbSettleMs);
-    if (!javaUsable(s)) return ChecksOutcome::Quit;
+    probeJava(s, c);
     if (!toolsPresent(s, c)) return ChecksOutcome::Quit;
     offerNewerBaseApk(s, c);
     rereadReplacedBaseApk(s, c);

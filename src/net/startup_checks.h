@@ -1,5 +1,6 @@
 // The middle of the start-up checks: the self-update, the adb reset, the
-// Java probe, the tools check and the two base APK checks. The worker that
+// Java probe (which only notes what it found: nothing ordinary needs Java),
+// the check of the installation's files and the two base APK checks. The worker that
 // runs them (COM, the 2000 ms splash minimum, the messages to the main
 // window) sits around this; everything the checks touch outside goes
 // through CheckServices, so the whole flow also runs against fakes.
@@ -66,11 +67,15 @@ struct CheckContext {
     std::vector<std::string> toolFiles; // relative to installFolder, in table order
     std::string nuvVersion;
     std::string nuvChecksum;
+    // What the Java probe found, for the about screen: Java counts only for
+    // the apktool route of a build, so its absence stops nothing.
+    bool javaFound = false;
+    std::string javaVersion; // as "java -version" quoted it; may be empty
 };
 
 enum class ChecksOutcome {
     Passed,
-    Quit, // the program must end (declined mandatory update, updater started, no Java, no tools)
+    Quit, // the program must end (declined mandatory update, updater started, files missing)
 };
 
 // Runs the checks in order. t0 is the splash screen's reference time; an

@@ -87,7 +87,10 @@ CheckContext programCheckContext() {
     c.programName = layout.programName;
     c.arguments = programArguments(GetCommandLineA());
     c.tempFolder = temporaryFolder();
-    c.toolFiles.assign(kToolsTable.begin(), kToolsTable.end());
+    c.toolFiles = installationFiles();
+    // The program is the one running, whatever its file is called.
+    for (std::string& file : c.toolFiles)
+        if (file == kProgramFile) file = layout.programName + ".exe";
     c.nuvVersion = settings().nuvVersion;
     c.nuvChecksum = settings().nuvChecksum;
     return c;

@@ -61,8 +61,8 @@ std::string distinguishedNameValue(std::string_view text) {
             out += c;
         } else if (u < 0x20 || u >= 0x7F || c == '"' || c == '%' || c == '\\') {
             // A backslash too: escaped by another one it could stand right
-            // before the closing quote, which keytool's launcher would then
-            // take for a quote of the value.
+            // before the closing quote, which the program's argument parser
+            // would then take for a quote of the value.
             out += '\\';
             out += kHex[u >> 4];
             out += kHex[u & 0xF];
@@ -81,47 +81,51 @@ std::string distinguishedName(const KeystoreIdentity& identity) {
 }
 
 CommandLine keystoreTestCommand(std::string_view alias) {
-    CommandLine command("keytool -changealias -keystore ");
-    command.fixed(kTemporaryKeystoreName).fixed(" -alias ").quoted(alias);
-    command.fixed(" -destalias appbuilderadmin -storepass:env ")
-        .fixed(kKeytoolPasswordVariable)
-        .fixed(" -keypass:env ")
-        .fixed(kKeytoolPasswordVariable);
+    CommandLine command("apkweld keystore test ");
+    command.fixed(kTemporaryKeystoreName).fixed(" --alias ").quoted(alias);
     return command;
 }
 
 CommandLine keystoreCreateCommand(std::string_view fileName, std::string_view alias,
                                   const KeystoreIdentity& identity) {
-    CommandLine command("keytool -genkey -keyalg RSA -keystore ");
-    command.quoted(fileName).fixed(" -alias ").quoted(alias);
-    command.fixed(" -storepass:env ")
-        .fixed(kKeytoolPasswordVariable)
-        .fixed(" -keypass:env ")
-        .fixed(kKeytoolPasswordVariable);
-    command.fixed(" -validity 10000 -dname ").quoted(distinguishedName(identity));
+    CommandLine command("apkweld keystore create ");
+    command.quoted(fileName).fixed(" --alias ").quoted(alias);
+    command.fixed(" --dname ").quoted(distinguishedName(identity));
+    command.fixed(" --validity-days 10000 --key rsa2048");
     return command;
 }
 
 namespace {
 
-// Runs keytool with the password in the environment for that run only.
+// Runs apkweld with the password in the environment for that run only.
 CommandRun runWithPassword(const CommandLine& command, const std::string& folder,
-                           const std::string& password, const KeytoolSeams& seams) {
+                           const std::string& password, const KeystoreSeams& seams) {
     seams.setPassword(password);
     CommandRun run = seams.run(command, folder);
     seams.setPassword("");
     return run;
 }
 
-// keytool's own refusals: exit status 1 and a line "keytool error: ...". A
-// command interpreter that cannot find keytool ends otherwise (9009).
-bool keytoolRefused(const CommandRun& run) {
-    return run.exitCode == 1 || run.output.find("keytool error") != std::string::npos;
+KeystoreVerdict verdictOf(int exitCode) {
+    switch (exitCode) {
+    case kKeystoreOpened:
+        return KeystoreVerdict::kOpened;
+    case kKeystoreWrongPassword:
+    case kKeystoreNoSuchAlias:
+    case kKeystoreCertificateOnly:
+        return KeystoreVerdict::kWrongCredentials;
+    case kKeystoreNoSuchFile:
+    case kKeystoreNotReadable:
+        return KeystoreVerdict::kNotAKeystore;
+    default:
+        // A command interpreter that cannot find apkweld ends otherwise (9009).
+        return KeystoreVerdict::kToolFailed;
+    }
 }
 
 } // namespace
 
-KeystoreTest testKeystore(const Project& project, const KeytoolSeams& seams) {
+KeystoreTest testKeystore(const Project& project, const KeystoreSeams& seams) {
     KeystoreTest test;
     test.folder = seams.settingsFolder;
     const std::string copy = seams.settingsFolder + kTemporaryKeystoreName;
@@ -134,21 +138,14 @@ KeystoreTest testKeystore(const Project& project, const KeytoolSeams& seams) {
             project.app.text(ProjectApp::keystorePassword), seams);
         test.refusal = run.refusal;
         test.output = run.output;
-        if (!run.ran())
-            test.verdict = KeystoreVerdict::kNotRun;
-        else if (run.exitCode == 0)
-            test.verdict = KeystoreVerdict::kOpened;
-        else if (keytoolRefused(run))
-            test.verdict = KeystoreVerdict::kWrongCredentials;
-        else
-            test.verdict = KeystoreVerdict::kToolFailed;
+        test.verdict = run.ran() ? verdictOf(run.exitCode) : KeystoreVerdict::kNotRun;
     }
     seams.deleteFile(copy);
     return test;
 }
 
 KeystoreCreation createKeystore(const std::string& path, const Project& project,
-                                const KeystoreIdentity& identity, const KeytoolSeams& seams) {
+                                const KeystoreIdentity& identity, const KeystoreSeams& seams) {
     KeystoreCreation result;
     const CommandLine command =
         keystoreCreateCommand(nameOfPath(path), project.app.text(ProjectApp::keyAlias), identity);
@@ -161,7 +158,7 @@ KeystoreCreation createKeystore(const std::string& path, const Project& project,
     return result;
 }
 
-int keytoolRefusalLabel(RunRefusal refusal) {
+int keystoreRefusalLabel(RunRefusal refusal) {
     switch (refusal) {
     case RunRefusal::kUnsafeValue:
         return 89;
@@ -183,8 +180,8 @@ int keytoolRefusalLabel(RunRefusal refusal) {
     return 0;
 }
 
-std::string keytoolRefusalText(std::string_view label, RunRefusal refusal,
-                               const std::string& folder) {
+std::string keystoreRefusalText(std::string_view label, RunRefusal refusal,
+                                const std::string& folder) {
     const std::string named = refusal == RunRefusal::kStaleOutput ? folder + "dump.txt" : folder;
     return replaceAll(label, "XXX", named);
 }

@@ -1,8 +1,9 @@
 // Signing keystores: the credentials and identity the user enters, and the
-// keytool runs that test an existing keystore or create a new one.
+// apkweld runs that test an existing keystore or create a new one (no Java
+// needed: apkweld reads and writes keystores itself).
 //
-// The password reaches keytool through the environment variable
-// kKeytoolPasswordVariable (-storepass:env / -keypass:env), set just before
+// The password reaches apkweld through the environment variable
+// kKeystorePasswordVariable, the one the build hands it too, set just before
 // the run and cleared right after it, so that it never appears in a command
 // line, in the runner's batch file or in the process list.
 #pragma once
@@ -18,7 +19,7 @@
 
 namespace tansy {
 
-inline constexpr const char* kKeytoolPasswordVariable = "TANSY_KEYTOOL_PASSWORD";
+inline constexpr const char* kKeystorePasswordVariable = "APKWELD_KEYSTORE_PASSWORD";
 inline constexpr const char* kTemporaryKeystoreName = "tmpkeystore.jks";
 
 //--- credentials
@@ -54,25 +55,35 @@ void fillIdentitySamples(KeystoreIdentity& identity);
 // keeps the earlier value.
 void applyIdentityFields(KeystoreIdentity& identity, const std::array<std::string, 6>& fields);
 // "CN=..., OU=..., O=..., L=..., S=..., C=...", each text escaped so that
-// keytool reads it as one value whatever the user typed (see
+// apkweld reads it as one value whatever the user typed (see
 // distinguishedNameValue).
 std::string distinguishedName(const KeystoreIdentity& identity);
 // A text as a value of a distinguished name: "," "+" "=" ";" "<" ">" "#" and
 // "\" behind a backslash; a double quote, a "%", control characters and
 // every letter beyond ASCII as backslash and hexadecimal pairs of its UTF-8
-// bytes (which keytool decodes), so that the value passes the command line
+// bytes (which apkweld decodes), so that the value passes the command line
 // and the console's code page unchanged.
 std::string distinguishedNameValue(std::string_view text);
 
-//--- keytool
+//--- apkweld keystore
 
-// keytool -changealias on the temporary copy, the password from the environment.
+// apkweld keystore test on the temporary copy, the password from the environment.
 CommandLine keystoreTestCommand(std::string_view alias);
-// keytool -genkey of a 10000-day RSA key into fileName (no folder).
+// apkweld keystore create of a 10000-day RSA 2048 key into fileName (no folder).
 CommandLine keystoreCreateCommand(std::string_view fileName, std::string_view alias,
                                   const KeystoreIdentity& identity);
 
-struct KeytoolSeams {
+// apkweld's exit codes of the two commands.
+enum KeystoreToolExit : int {
+    kKeystoreOpened = 0,
+    kKeystoreNoSuchFile = 3,
+    kKeystoreNotReadable = 4,
+    kKeystoreWrongPassword = 5,
+    kKeystoreNoSuchAlias = 6,
+    kKeystoreCertificateOnly = 7,
+};
+
+struct KeystoreSeams {
     std::string settingsFolder; // ends with a backslash
     std::function<bool(const std::string& from, const std::string& to)> copyFile;
     // True when the file is gone afterwards (or was not there).
@@ -85,11 +96,12 @@ struct KeytoolSeams {
 
 // What a keystore test found.
 enum class KeystoreVerdict {
-    kOpened,           // keytool opened the key with the alias and password
-    kWrongCredentials, // keytool ran and refused them (or the file)
-    kCopyFailed,       // the temporary copy could not be made: keytool did not run
-    kNotRun,           // the runner refused the command: keytool did not run
-    kToolFailed,       // something else than keytool answered (keytool missing)
+    kOpened,           // apkweld opened the key with the alias and password
+    kWrongCredentials, // wrong password, no key of that alias, or a certificate alone
+    kNotAKeystore,     // the file is no keystore apkweld reads (output says why)
+    kCopyFailed,       // the temporary copy could not be made: apkweld did not run
+    kNotRun,           // the runner refused the command: apkweld did not run
+    kToolFailed,       // something else than apkweld answered (apkweld missing)
 };
 struct KeystoreTest {
     KeystoreVerdict verdict = KeystoreVerdict::kNotRun;
@@ -99,28 +111,28 @@ struct KeystoreTest {
 };
 
 // Whether keyAlias and keystorePassword open the key of keystorePath. The
-// keystore itself is never touched: the test renames the alias in a copy,
-// which is removed whatever happens. keytool's exit status decides: since
-// Java 9 it warns about the JKS format on every success.
-KeystoreTest testKeystore(const Project& project, const KeytoolSeams& seams);
+// test reads a copy in the settings folder (so that no path of the user's
+// passes the command interpreter), which is removed whatever happens.
+// apkweld's exit status decides, never what it printed.
+KeystoreTest testKeystore(const Project& project, const KeystoreSeams& seams);
 
 struct KeystoreCreation {
     bool created = false;
-    RunRefusal refusal = RunRefusal::kNone; // why keytool did not run
-    std::string folder;                     // the folder keytool ran in
-    std::string output;                     // what keytool printed
+    RunRefusal refusal = RunRefusal::kNone; // why apkweld did not run
+    std::string folder;                     // the folder apkweld ran in
+    std::string output;                     // what apkweld printed
 };
 // Creates the keystore at path (a full file path) for the project's alias
-// and password; created when keytool succeeded and the file exists.
+// and password; created when apkweld succeeded and the file exists.
 KeystoreCreation createKeystore(const std::string& path, const Project& project,
-                                const KeystoreIdentity& identity, const KeytoolSeams& seams);
+                                const KeystoreIdentity& identity, const KeystoreSeams& seams);
 
-// The advanced settings screen's label that says why keytool did not run
+// The advanced settings screen's label that says why apkweld did not run
 // ("XXX" standing for the folder, or for the output file that is in the way).
-int keytoolRefusalLabel(RunRefusal refusal);
+int keystoreRefusalLabel(RunRefusal refusal);
 // That label's text with its "XXX" replaced.
-std::string keytoolRefusalText(std::string_view label, RunRefusal refusal,
-                               const std::string& folder);
+std::string keystoreRefusalText(std::string_view label, RunRefusal refusal,
+                                const std::string& folder);
 
 // The folder of a path (with its trailing backslash) and the name after it.
 std::string folderOfPath(const std::string& path);

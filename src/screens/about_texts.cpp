@@ -28,8 +28,17 @@ std::string aboutSystemLine(const SystemFacts& f) {
            std::to_string(f.cpuBitness) + "-bit architecture.[/h][eop]";
 }
 
+std::string aboutJavaLine(const SystemFacts& f) {
+    if (!f.javaProbed) return {};
+    if (!f.javaFound)
+        return "[h:yellow]Java was not found on this computer. Nothing ordinary needs it: only "
+               "the apktool route, for what apkweld does not build itself, asks for it.[/h][eop]";
+    return "[h:yellow]Java " + (f.javaVersion.empty() ? std::string() : f.javaVersion + " ") +
+           "was found on this computer, for the apktool route of a build.[/h][eop]";
+}
+
 std::string aboutChangelogPage(const SystemFacts& facts) {
-    return "[font:l,10][black][l][eol]" + aboutSystemLine(facts) +
+    return "[font:l,10][black][l][eol]" + aboutSystemLine(facts) + aboutJavaLine(facts) +
            "[font:l,14][eol][titleBlue][b][i]History:[/b][/i][eop]"
            "[font:l,10][black][l][eol]"
            "[h:aqua]" +
@@ -69,33 +78,31 @@ std::string tool(const char* name, const char* description, const char* anchor) 
 std::string aboutComponentsPage() {
     return "[font:l,14][eol][l][titleBlue][b][i]Tansy APK uses the following tools:[/b][/i]"
            "[eol][eop][font:l,10][black]" +
-           tool("apkweld", "our APK builder; MIT License, like Tansy APK.", "apkweld") +
-           tool("aapt", "Android Asset Packaging Tool, used by apktool; Apache License 2.0.",
-                "aapt") +
-           tool("adb", "Android Debug Bridge, talks to the device over USB; Apache License 2.0.",
-                "adb") +
-           tool("apktool",
-                "the route for what apkweld does not carry out itself, when Java is "
-                "installed; Apache License 2.0.",
-                "apktool") +
-           tool("keytool",
-                "creates and checks keystores, part of OpenJDK; GNU GPL version 2 "
-                "with the Classpath Exception.",
-                "keytool") +
-           tool("zlib", "reads and writes the APK's archive inside apkweld; zlib License.",
-                "zlib") +
+           tool("apkweld",
+                "our APK builder: builds, signs, and makes and tests keystores; MIT License, "
+                "like Tansy APK.",
+                "apkweld") +
            tool("libgcrypt",
-                "the cryptography of apkweld's signer and keystore readers; GNU LGPL 2.1 or "
+                "the cryptography of apkweld's signer and keystores; GNU LGPL 2.1 or "
                 "later, its DLLs beside apkweld.exe.",
                 "libgcrypt") +
+           tool("zlib", "reads and writes the APK's archive inside apkweld; zlib License.",
+                "zlib") +
            tool("stb_image and RapidXml",
                 "read images and the build script inside apkweld; "
                 "public domain or MIT, and Boost Software License 1.0.",
                 "apkweld-libraries") +
+           tool("adb", "Android Debug Bridge, talks to the device over USB; Apache License 2.0.",
+                "adb") +
            tool("jQuery and jQuery Mobile",
                 "packaged with apps that use web pages; MIT "
                 "License.",
-                "jquery");
+                "jquery") +
+           "[b]Optional:[/b][eol][eop]" +
+           tool("apktool and aapt",
+                "the route for what apkweld does not build itself, used only when they and "
+                "Java are installed; Apache License 2.0.",
+                "apktool");
 }
 
 std::string licenceMarkup(const std::string& text) {

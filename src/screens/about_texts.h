@@ -10,6 +10,10 @@ struct SystemFacts {
     std::string osName;
     int osBitness = 32;
     int cpuBitness = 32;
+    // What the start-up checks found of Java (told only when they looked).
+    bool javaProbed = false;
+    bool javaFound = false;
+    std::string javaVersion;
 };
 
 // The tab captions, in order; never translated.
@@ -20,6 +24,8 @@ std::string aboutNotePage();
 // "You are currently running ..." then the version history.
 std::string aboutChangelogPage(const SystemFacts& facts);
 std::string aboutSystemLine(const SystemFacts& facts);
+// Whether Java was found, and what it is still used for.
+std::string aboutJavaLine(const SystemFacts& facts);
 std::string aboutThanksPage();
 std::string aboutComponentsPage();
 // The licence the sources carry, in full, then where the sources are.

@@ -5,6 +5,7 @@
 #include "app/main_window_win.h"
 #include "config/settings.h"
 #include "net/addresses.h"
+#include "net/java_probe.h"
 #include "net/system_info.h"
 #include "platform/shell_seam_win.h"
 #include "screens/about_texts.h"
@@ -67,6 +68,9 @@ void showAboutScreen() {
     addRichPage(note, kNote, 155, 52, 453, 252, aboutNotePage());
 
     SystemFacts facts{settings().nuvVersion, osName(), osBitness(), cpuBitness()};
+    facts.javaProbed = javaFound().probed;
+    facts.javaFound = javaFound().found;
+    facts.javaVersion = javaFound().version;
     addRichPage(addPage(kAboutTabs[1]), kChangelog, 5, 2, 603, 302, aboutChangelogPage(facts));
     addRichPage(addPage(kAboutTabs[2]), kThanks, 5, 2, 603, 302, aboutThanksPage());
     addRichPage(addPage(kAboutTabs[3]), kComponents, 5, 2, 603, 302, aboutComponentsPage());

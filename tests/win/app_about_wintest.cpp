@@ -207,12 +207,12 @@ TEST_F(AboutScreen, OpensOnItsFirstTabAndSwitchesPages) {
         saveShot(w, "about_tab" + std::to_string(page + 1));
     }
     std::string components = richText(GetDlgItem(tabs->page(3), 1040));
-    // What the installation runs, the libraries inside apkweld among them;
-    // the tools a build no longer starts are not named.
+    // What the installation runs, the libraries inside apkweld among them,
+    // and the optional apktool route; the tools it no longer starts are not named.
     for (const char* tool :
-         {"apkweld", "aapt", "adb", "apktool", "keytool", "zlib", "libgcrypt"})
+         {"apkweld", "aapt", "adb", "apktool", "zlib", "libgcrypt", "Optional"})
         EXPECT_NE(components.find(tool), std::string::npos) << tool;
-    for (const char* tool : {"openssl", "apksigner", "zipalign"})
+    for (const char* tool : {"openssl", "apksigner", "zipalign", "keytool"})
         EXPECT_EQ(components.find(tool), std::string::npos) << tool;
 
     // The licence page shows the repository's LICENSE in full, paragraph by paragraph.

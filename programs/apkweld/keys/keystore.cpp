@@ -85,6 +85,22 @@ bool chooseKey(const std::vector<std::string> &aliases, const std::string &alias
     return false;
 }
 
+bool chooseKey(const std::vector<std::string> &aliases,
+               const std::vector<std::string> &certificateAliases, const std::string &alias,
+               std::size_t &index, KeystoreResult &result) {
+    if (chooseKey(aliases, alias, index, result)) return true;
+    if (result.error != KeystoreError::NoKey) return false;
+    result.aliases = aliases;
+    for (const std::string &c : certificateAliases) {
+        if (std::find(aliases.begin(), aliases.end(), c) != aliases.end()) continue;
+        result.aliases.push_back(c);
+        if (!alias.empty() && lower(c) == lower(alias)) result.certificateOnly = true;
+    }
+    std::sort(result.aliases.begin(), result.aliases.end());
+    if (result.certificateOnly) result.detail = alias + " is a certificate without a private key";
+    return false;
+}
+
 KeystoreResult makeIdentity(const Bytes &pkcs8, const std::vector<Bytes> &certificates,
                             bool keyPasswordChecked, SigningIdentity &out) {
     SigningIdentity id;

@@ -38,6 +38,10 @@ struct KeystoreResult {
     std::string message; // the user-facing text, as apkweld prints it
     std::string detail;  // what failed, for the line below the message
     std::size_t offset = 0;
+    // When no key answers to the alias asked for: every alias the file
+    // holds, and whether the one asked for names a certificate alone.
+    std::vector<std::string> aliases;
+    bool certificateOnly = false;
     explicit operator bool() const { return error == KeystoreError::None; }
 };
 

@@ -17,6 +17,11 @@ KeystoreResult failure(KeystoreError error, const std::string &detail, std::size
 // is empty, otherwise the one of that name (ASCII case does not count).
 bool chooseKey(const std::vector<std::string> &aliases, const std::string &alias,
                std::size_t &index, KeystoreResult &result);
+// The same, knowing the aliases of the certificates without a key too: a
+// miss then lists every alias and tells a certificate from an unknown name.
+bool chooseKey(const std::vector<std::string> &aliases,
+               const std::vector<std::string> &certificateAliases, const std::string &alias,
+               std::size_t &index, KeystoreResult &result);
 
 // The identity from a decrypted PKCS#8 key and certificates in any order:
 // the signer's certificate is the one holding the key's public key, the

@@ -154,6 +154,7 @@ KeystoreResult readJks(const Bytes &file, const std::string &password, const std
                        "a JKS keystore of version " + std::to_string(version), 4);
     c.u32(count, "the header");
     std::vector<JksKey> keys;
+    std::vector<std::string> certificateAliases;
     for (std::uint32_t e = 0; e < count; ++e) {
         const std::size_t entryOffset = c.pos();
         std::uint32_t tag = 0;
@@ -182,6 +183,7 @@ KeystoreResult readJks(const Bytes &file, const std::string &password, const std
             }
             keys.push_back(std::move(key));
         } else if (tag == 2) {
+            certificateAliases.push_back(entryAlias);
             Bytes der;
             if (!readCertificate(c, version, der, error, errorOffset)) {
                 if (!error.empty()) return failure(KeystoreError::Unsupported, error, errorOffset);
@@ -211,7 +213,7 @@ KeystoreResult readJks(const Bytes &file, const std::string &password, const std
     for (const auto &k : keys) aliases.push_back(k.alias);
     std::size_t index = 0;
     KeystoreResult chosen;
-    if (!chooseKey(aliases, alias, index, chosen)) return chosen;
+    if (!chooseKey(aliases, certificateAliases, alias, index, chosen)) return chosen;
     Bytes pkcs8;
     KeystoreResult opened = unprotectKey(keys[index], passwordBytes, pkcs8);
     if (!opened) return opened;

@@ -75,6 +75,7 @@ class Pkcs12Reader {
     bool macChecked_ = false;
     std::vector<Pkcs12Key> keys_;
     std::vector<Bytes> certificates_;
+    std::vector<std::string> certificateAliases_; // of the certificates that carry one
     // Decrypted SafeContents, kept so that elements may point into them (a
     // deque keeps its items in place as it grows).
     std::deque<Bytes> plainParts_;
@@ -156,10 +157,14 @@ KeystoreResult Pkcs12Reader::read(const std::string &alias, SigningIdentity &out
     r = readAuthenticatedSafe(content);
     if (!r) return r;
 
+    // A key without a friendly name (openssl pkcs12 -export without -name)
+    // is called by its number, as keytool lists it.
     std::vector<std::string> aliases;
-    for (const auto &k : keys_) aliases.push_back(k.alias);
+    int unnamed = 0;
+    for (const auto &k : keys_)
+        aliases.push_back(k.alias.empty() ? std::to_string(++unnamed) : k.alias);
     std::size_t index = 0;
-    if (!chooseKey(aliases, alias, index, r)) return r;
+    if (!chooseKey(aliases, certificateAliases_, alias, index, r)) return r;
     Pkcs12Key &key = keys_[index];
     if (key.pkcs8.empty()) {
         // EncryptedPrivateKeyInfo: the algorithm and the sealed key.
@@ -355,6 +360,7 @@ KeystoreResult Pkcs12Reader::readBag(const der::Element &bag, int depth) {
         der::Reader cw(certWrapper);
         if (!cw.expect(der::kOctetString, certOctets)) return damaged(cw, "a certificate bag");
         certificates_.push_back(certOctets.bytes());
+        if (!alias.empty()) certificateAliases_.push_back(alias);
     } else if (name == kOidSafeContentsBag) {
         return readSafeContents(value.content - value.headerSize, value.headerSize + value.length,
                                 value.offset, depth + 1);

@@ -301,10 +301,18 @@ TEST(ApkweldEngines, UnsupportedElementsAndNoJava) {
     ASSERT_EQ(run.exitCode, 1) << run.output;
     ASSERT_GE(run.lines.size(), 3u);
     EXPECT_EQ(run.lines[1], "Step failed: modify_manifest (line 5)");
-    EXPECT_EQ(run.lines[2], "The built-in engine cannot carry out modify_manifest (line 5) (the "
-                            "attribute android:screenOrientation), and the apktool route that can "
-                            "needs Java and apktool, which are not installed. Install a Java "
-                            "runtime, then build again");
+    const std::string javaNeeded =
+        "This build needs Java 8 or later and apktool (apktool.jar in the tools folder), which "
+        "are not installed. Install Java from https://java.example.com/download/, then build "
+        "again.";
+    EXPECT_EQ(run.lines[2], javaNeeded + " The built-in engine cannot carry out modify_manifest "
+                                         "(line 5): the attribute android:screenOrientation");
+    EXPECT_EQ(readText(box.home / "Turn.apk"), "previous");
+    // The same when the apktool engine is asked for by hand.
+    run = runApkweldWith({"--engine", "apktool", script}, {{"PATH", empty.string()}});
+    ASSERT_EQ(run.exitCode, 1) << run.output;
+    ASSERT_GE(run.lines.size(), 3u);
+    EXPECT_EQ(run.lines[2], javaNeeded + " The apktool engine was chosen (--engine apktool).");
     EXPECT_EQ(readText(box.home / "Turn.apk"), "previous");
 
     // The wizard's own project, with nothing on PATH (the build run puts

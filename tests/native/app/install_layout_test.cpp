@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <set>
 #include <string>
 
@@ -42,19 +44,42 @@ TEST(InstallLayout, FoldersFollowTheProgramFileAndLocalAppData) {
     }
 }
 
-TEST(InstallLayout, ToolsTableHasTheTwentyFiveFilesInOrder) {
-    ASSERT_EQ(kToolsTable.size(), 25u);
-    EXPECT_STREQ(kToolsTable[0], "tools\\adb.exe");
-    EXPECT_STREQ(kToolsTable[6], "tools\\Basic.apk");
-    EXPECT_STREQ(kToolsTable[18], "tools\\apkweld.exe");
-    EXPECT_STREQ(kToolsTable[21], "tools\\jquery-2.1.1.min.js");
-    EXPECT_STREQ(kToolsTable[24], "tools\\styles.css");
-    std::set<std::string> distinct;
-    for (const char* row : kToolsTable) {
-        EXPECT_EQ(std::string(row).rfind("tools\\", 0), 0u) << row;
-        distinct.insert(row);
+// What an installation needs: no Java, no keytool, no placeholder; adb and
+// its two DLLs only where the installation ships adb.
+TEST(InstallLayout, InstallationFilesAreWhatTheProgramAndApkweldUse) {
+    const std::vector<std::string> without = installationFiles(false);
+    EXPECT_EQ(without, (std::vector<std::string>{
+                           "TansyAPK.exe", "tools\\apkweld.exe", "tools\\libgcrypt-20.dll",
+                           "tools\\libgpg-error-0.dll", "tools\\Basic.apk", "tools\\basic.js",
+                           "tools\\jquery-2.1.1.min.js", "tools\\jquery.mobile-1.4.5.min.css",
+                           "tools\\jquery.mobile-1.4.5.min.js", "tools\\styles.css"}));
+    std::vector<std::string> with = without;
+    for (const char* adb : {"tools\\adb.exe", "tools\\AdbWinApi.dll", "tools\\AdbWinUsbApi.dll"})
+        with.push_back(adb);
+    EXPECT_EQ(installationFiles(true), with);
+    EXPECT_EQ(installationFiles(), installationFiles(kInstallationShipsAdb));
+    for (const std::string& file : installationFiles(true))
+        for (const char* gone : {"java", "jli", "keytool", "openssl", "signapk", "pemcleave",
+                                 "apktool", "cert.x509", "key.pk8", "zipalign", "convert"})
+            EXPECT_EQ(file.find(gone), std::string::npos) << file;
+}
+
+// The installation-files program prints the same list, for the release packaging.
+TEST(InstallLayout, InstallationFilesProgramPrintsTheList) {
+    for (bool adb : {false, true}) {
+        const std::string command = std::string(TANSY_BINARY_DIR) +
+                                    "/programs/installfiles/installation-files " +
+                                    (adb ? "--with-adb" : "--without-adb");
+        std::string printed;
+        if (FILE* f = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, f)) printed += buffer;
+            EXPECT_EQ(::pclose(f), 0) << command;
+        }
+        std::string expected;
+        for (const std::string& file : installationFiles(adb)) expected += file + "\n";
+        EXPECT_EQ(printed, expected) << command;
     }
-    EXPECT_EQ(distinct.size(), 25u);
 }
 
 TEST(InstallLayout, ProductCaptionNamesBothVersions) {

@@ -40,7 +40,7 @@ struct FakeWorld {
     std::vector<long long> expectedSizes;
     std::vector<std::pair<std::string, std::string>> recorded;
     std::string javaOutput = kJava8;
-    std::string manifest; // what "apktool d" leaves behind
+    std::string manifest; // what "apkweld manifest" prints
     bool toolsFolderReadOnly = false;
     bool placingFails = false; // putting a file in place fails (a full disk)
     long long now = 100000;
@@ -82,11 +82,11 @@ struct FakeWorld {
         };
         s.run = [this](const char* command, const std::string& folder) {
             commands.push_back(command + std::string(" @ ") + folder);
-            if (command == std::string("apktool d Basic.apk") && !manifest.empty())
-                files[folder + "Basic\\AndroidManifest.xml"] = manifest;
         };
         s.runCaptured = [this](const char* command, const std::string& folder) {
             commands.push_back(command + std::string(" @ ") + folder);
+            if (command == std::string("apkweld manifest Basic.apk"))
+                return files.count(folder + "Basic.apk") ? manifest : std::string();
             return command == std::string("java -version") ? javaOutput : std::string();
         };
         s.pumpWait = [this](int ms) { now += ms; };
@@ -132,7 +132,7 @@ class StartupChecks : public ::testing::Test {
         context.settingsFolder = kSettings;
         context.programName = "TansyAPK";
         context.tempFolder = "C:\\Temp";
-        context.toolFiles = {"tools\\adb.exe", "tools\\apktool.bat", "tools\\Basic.apk"};
+        context.toolFiles = {"tools\\adb.exe", "tools\\apkweld.exe", "tools\\Basic.apk"};
         for (const std::string& row : context.toolFiles)
             world.files[kInstall + row] = row;
         world.files[apk()] = apkBytes("shipped");
@@ -294,26 +294,30 @@ TEST_F(StartupChecks, TruncatedDescriptorNeverStartsAnything) {
     EXPECT_TRUE(world.opened.empty());
 }
 
-TEST_F(StartupChecks, JavaVerdicts) {
-    world.javaOutput = "'java' is not recognized as an internal or external command,";
-    EXPECT_EQ(runChecks(), ChecksOutcome::Quit);
-    ASSERT_EQ(world.boxes.size(), 1u);
-    EXPECT_EQ(world.boxes[0].second, 48u);
-    EXPECT_EQ(world.boxes[0].first.substr(0, 40), "You need to have Java installed on your ");
-    EXPECT_EQ(world.opened.at(0).first, "https://java.example.com/download/");
-
-    world.boxes.clear();
-    world.opened.clear();
-    world.javaOutput = "java version \"1.6.0_45\"\r\nJava(TM) SE Runtime Environment";
-    EXPECT_EQ(runChecks(), ChecksOutcome::Quit);
-    EXPECT_EQ(world.boxes.at(0).first.substr(0, 44),
-              "We found a Java Runtime Environment 1.6.0_45");
-    EXPECT_EQ(world.opened.size(), 1u);
-
-    world.boxes.clear();
-    world.javaOutput = "openjdk version \"17.0.2\"\r\nOpenJDK Runtime Environment (build 17.0.2+8)";
-    EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
-    EXPECT_TRUE(world.boxes.empty());
+// Nothing ordinary needs Java: whatever the probe finds, the checks go on
+// without a word, and only note it for the about screen.
+TEST_F(StartupChecks, JavaIsOnlyNoted) {
+    struct Case {
+        const char* output;
+        bool found;
+        const char* version;
+    } cases[] = {
+        {"'java' is not recognized as an internal or external command,", false, ""},
+        {"java version \"1.6.0_45\"\r\nJava(TM) SE Runtime Environment", true, "1.6.0_45"},
+        {"openjdk version \"17.0.2\"\r\nOpenJDK Runtime Environment (build 17.0.2+8)", true,
+         "17.0.2"},
+    };
+    for (const Case& c : cases) {
+        world.boxes.clear();
+        world.opened.clear();
+        world.javaOutput = c.output;
+        context.javaFound = !c.found;
+        EXPECT_EQ(runChecks(), ChecksOutcome::Passed) << c.output;
+        EXPECT_TRUE(world.boxes.empty()) << c.output;
+        EXPECT_TRUE(world.opened.empty()) << c.output;
+        EXPECT_EQ(context.javaFound, c.found) << c.output;
+        EXPECT_EQ(context.javaVersion, c.version) << c.output;
+    }
 }
 
 TEST_F(StartupChecks, MissingToolsAreListedAndQuit) {
@@ -420,13 +424,14 @@ TEST_F(StartupChecks, HandReplacedBaseApkIsReadFromItsManifest) {
     } cases[] = {{"1.89", "v01.89"}, {"v2.0", "v2.0"}, {"1.88.01", "v01.88.01"}};
     for (const Case& c : cases) {
         world.files[apk()] = apkBytes(c.versionName);
-        world.manifest = std::string("<manifest android:versionName=\"") + c.versionName + "\">";
+        world.manifest = std::string("package: com.nuv.basic\r\nversionName: ") + c.versionName +
+                         "\r\nversionCode: 188\r\n";
         world.recorded.clear();
         world.commands.clear();
         EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
         const std::string folder = "C:\\Temp\\tansy-apk-12-14-2026-09-35-07\\";
         ASSERT_FALSE(world.commands.empty()) << c.versionName;
-        EXPECT_EQ(world.commands.back(), "apktool d Basic.apk @ " + folder);
+        EXPECT_EQ(world.commands.back(), "apkweld manifest Basic.apk @ " + folder);
         EXPECT_EQ(world.files[folder + "Basic.apk"], world.files[apk()]);
         ASSERT_EQ(world.recorded.size(), 1u) << c.versionName;
         EXPECT_EQ(world.recorded[0].first, c.recorded);
@@ -436,11 +441,15 @@ TEST_F(StartupChecks, HandReplacedBaseApkIsReadFromItsManifest) {
 }
 
 TEST_F(StartupChecks, ManifestWithoutVersionChangesNothing) {
-    world.files[apk()] = apkBytes("other");
-    world.manifest = "<manifest package=\"x\">";
-    EXPECT_EQ(runChecks(), ChecksOutcome::Passed);
-    EXPECT_TRUE(world.recorded.empty());
-    EXPECT_EQ(context.nuvVersion, "v01.88.01");
+    // apkweld's answers for an APK without a version and for a file that is no APK.
+    for (const char* output : {"package: x\r\nversionName: \r\nversionCode: \r\n",
+                               "Not an APK (no end of central directory): Basic.apk\r\n", ""}) {
+        world.files[apk()] = apkBytes("other");
+        world.manifest = output;
+        EXPECT_EQ(runChecks(), ChecksOutcome::Passed) << output;
+        EXPECT_TRUE(world.recorded.empty()) << output;
+        EXPECT_EQ(context.nuvVersion, "v01.88.01") << output;
+    }
 }
 
 } // namespace

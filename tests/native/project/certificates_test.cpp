@@ -55,7 +55,7 @@ TEST(Identity, SamplesFillOnlyEmptyTextsAndEmptiedFieldsKeepTheirValue) {
 // Whatever the user types stays one value of the name, and passes the
 // command line: the specials of a distinguished name are escaped, and what
 // the command interpreter or the console's code page would change goes as
-// hexadecimal UTF-8 bytes, which keytool decodes.
+// hexadecimal UTF-8 bytes, which apkweld decodes.
 TEST(Identity, DistinguishedNameValuesAreEscaped) {
     struct Case {
         const char* text;
@@ -81,32 +81,30 @@ TEST(Identity, DistinguishedNameValuesAreEscaped) {
     EXPECT_TRUE(keystoreCreateCommand("k.jks", "me", id).isSafe());
 }
 
-TEST(KeytoolCommands, PasswordsComeFromTheEnvironment) {
+TEST(KeystoreCommands, ApkweldWithThePasswordLeftToTheEnvironment) {
     KeystoreIdentity id;
     fillIdentitySamples(id);
     const CommandLine test = keystoreTestCommand("my key");
-    EXPECT_EQ(test.text(), "keytool -changealias -keystore tmpkeystore.jks -alias \"my key\" "
-                           "-destalias appbuilderadmin -storepass:env TANSY_KEYTOOL_PASSWORD "
-                           "-keypass:env TANSY_KEYTOOL_PASSWORD");
+    EXPECT_EQ(test.text(), "apkweld keystore test tmpkeystore.jks --alias \"my key\"");
     const CommandLine create = keystoreCreateCommand("My Game.jks", "me", id);
     EXPECT_EQ(create.text(),
-              "keytool -genkey -keyalg RSA -keystore \"My Game.jks\" -alias \"me\" "
-              "-storepass:env TANSY_KEYTOOL_PASSWORD -keypass:env TANSY_KEYTOOL_PASSWORD "
-              "-validity 10000 -dname \"CN=Sample Name, OU=Purchasing, O=Sample Company Inc., "
-              "L=Palo Alto, S=California, C=CH\"");
+              "apkweld keystore create \"My Game.jks\" --alias \"me\" "
+              "--dname \"CN=Sample Name, OU=Purchasing, O=Sample Company Inc., "
+              "L=Palo Alto, S=California, C=CH\" --validity-days 10000 --key rsa2048");
+    EXPECT_EQ(std::string(kKeystorePasswordVariable), "APKWELD_KEYSTORE_PASSWORD");
     EXPECT_TRUE(create.isSafe());
     EXPECT_FALSE(keystoreCreateCommand("100%.jks", "me", id).isSafe());
 }
 
-// Seams that record what the certificate code does, without keytool.
+// Seams that record what the certificate code does, without apkweld.
 struct Recorder {
     std::vector<std::string> events;
     std::string password;
     CommandRun result;
     bool copyWorks = true;
     bool fileAppears = false;
-    KeytoolSeams seams() {
-        KeytoolSeams s;
+    KeystoreSeams seams() {
+        KeystoreSeams s;
         s.settingsFolder = "C:\\set\\";
         s.copyFile = [this](const std::string& from, const std::string& to) {
             events.push_back("copy " + from + " " + to);
@@ -155,9 +153,9 @@ CommandRun refused(RunRefusal why) {
     return r;
 }
 
-// keytool's exit status decides, not its silence: since Java 9 it warns on
-// every JKS keystore it opens. A run that never happened is no answer.
-TEST(KeystoreTest, TheVerdictComesFromHowKeytoolEndedAndTheCopyIsAlwaysRemoved) {
+// apkweld's exit status decides, never its output. A run that never
+// happened is no answer.
+TEST(KeystoreTest, TheVerdictComesFromHowApkweldEndedAndTheCopyIsAlwaysRemoved) {
     using V = KeystoreVerdict;
     struct Case {
         const char* name;
@@ -166,22 +164,21 @@ TEST(KeystoreTest, TheVerdictComesFromHowKeytoolEndedAndTheCopyIsAlwaysRemoved) 
         V verdict;
         size_t events;
     } cases[] = {
-        {"right password", true, ranWith(0, ""), V::kOpened, 6},
-        {"right password, JKS warning", true,
-         ranWith(0, "\r\nWarning:\r\nThe JKS keystore uses a proprietary format. It is "
-                    "recommended to migrate to PKCS12 which is an industry standard format using "
-                    "\"keytool -importkeystore -srckeystore tmpkeystore.jks -destkeystore "
-                    "tmpkeystore.jks -deststoretype pkcs12\"."),
+        {"right password", true, ranWith(0, "The key me opens with this password: CN=Me"),
          V::kOpened, 6},
         {"wrong password", true,
-         ranWith(1, "keytool error: java.io.IOException: Keystore was tampered with, or "
-                    "password was incorrect"),
+         ranWith(5, "The password does not open the keystore C:\\set\\tmpkeystore.jks"),
          V::kWrongCredentials, 6},
-        {"wrong password, translated keytool", true,
-         ranWith(1, "Keytool-Fehler: java.io.IOException: Keystore wurde manipuliert"),
+        {"no such alias", true, ranWith(6, "There is no key me in ...; its aliases: you"),
          V::kWrongCredentials, 6},
-        {"no keytool", true,
-         ranWith(9009, "'keytool' is not recognized as an internal or external command,"),
+        {"a certificate alone", true, ranWith(7, "The alias me of ... is a certificate"),
+         V::kWrongCredentials, 6},
+        {"not a keystore", true, ranWith(4, "Not a keystore apkweld can read"), V::kNotAKeystore,
+         6},
+        {"copy gone", true, ranWith(3, "No such file: tmpkeystore.jks"), V::kNotAKeystore, 6},
+        {"silent failure", true, ranWith(1, ""), V::kToolFailed, 6},
+        {"no apkweld", true,
+         ranWith(9009, "'apkweld' is not recognized as an internal or external command,"),
          V::kToolFailed, 6},
         {"output file in the way", true, refused(RunRefusal::kStaleOutput), V::kNotRun, 6},
         {"alias with %", true, refused(RunRefusal::kUnsafeValue), V::kNotRun, 6},
@@ -208,9 +205,9 @@ TEST(KeystoreTest, TheVerdictComesFromHowKeytoolEndedAndTheCopyIsAlwaysRemoved) 
     }
 }
 
-// A file that exists after a failed keytool run is an old one that could not
+// A file that exists after a failed apkweld run is an old one that could not
 // be replaced, not a new keystore; a run that did not happen says why.
-TEST(KeystoreCreation, RunsInTheFileFolderAndNeedsKeytoolsSuccessAndTheFile) {
+TEST(KeystoreCreation, RunsInTheFileFolderAndNeedsApkweldsSuccessAndTheFile) {
     struct Case {
         const char* name;
         CommandRun run;
@@ -218,9 +215,9 @@ TEST(KeystoreCreation, RunsInTheFileFolderAndNeedsKeytoolsSuccessAndTheFile) {
         bool created;
     } cases[] = {
         {"made", ranWith(0, ""), true, true},
-        {"keytool failed, old file left", ranWith(1, "keytool error: alias <me> already exists"),
-         true, false},
-        {"keytool failed", ranWith(1, "keytool error"), false, false},
+        {"apkweld refused, old file left",
+         ranWith(8, "The file exists already and is left as it is: My Game.jks"), true, false},
+        {"apkweld failed", ranWith(9, "The key cannot be made"), false, false},
         {"nothing ran", refused(RunRefusal::kNotInConsolePage), false, false},
         {"nothing ran, old file left", refused(RunRefusal::kStaleOutput), true, false},
     };
@@ -243,7 +240,7 @@ TEST(KeystoreCreation, RunsInTheFileFolderAndNeedsKeytoolsSuccessAndTheFile) {
 TEST(KeystoreCreation, AFileNameThatCannotBePassedRunsNothingAndSaysWhy) {
     KeystoreIdentity id;
     fillIdentitySamples(id);
-    KeytoolSeams s;
+    KeystoreSeams s;
     s.setPassword = [](const std::string&) {};
     s.fileExists = [](const std::string&) { return false; };
     s.run = [](const CommandLine& c, const std::string& folder) { return runCommand(c, folder); };
@@ -252,7 +249,7 @@ TEST(KeystoreCreation, AFileNameThatCannotBePassedRunsNothingAndSaysWhy) {
     EXPECT_EQ(made.refusal, RunRefusal::kUnsafeValue);
 }
 
-TEST(KeytoolRefusal, EveryReasonHasALabelThatNamesTheFolderOrTheFileInTheWay) {
+TEST(KeystoreRefusal, EveryReasonHasALabelThatNamesTheFolderOrTheFileInTheWay) {
     const RunRefusal reasons[] = {
         RunRefusal::kUnsafeValue, RunRefusal::kUnsafeFolder,     RunRefusal::kNotInConsolePage,
         RunRefusal::kStaleOutput, RunRefusal::kScriptNotWritten, RunRefusal::kNotStarted,
@@ -260,16 +257,16 @@ TEST(KeytoolRefusal, EveryReasonHasALabelThatNamesTheFolderOrTheFileInTheWay) {
     };
     std::set<int> labels;
     for (RunRefusal r : reasons) {
-        const int label = keytoolRefusalLabel(r);
+        const int label = keystoreRefusalLabel(r);
         EXPECT_GE(label, 89);
         EXPECT_LE(label, 95);
         labels.insert(label);
     }
     EXPECT_EQ(labels.size(), 7u);
-    EXPECT_EQ(keytoolRefusalLabel(RunRefusal::kNone), 0);
-    EXPECT_EQ(keytoolRefusalText("in the way: XXX", RunRefusal::kStaleOutput, "C:\\set\\"),
+    EXPECT_EQ(keystoreRefusalLabel(RunRefusal::kNone), 0);
+    EXPECT_EQ(keystoreRefusalText("in the way: XXX", RunRefusal::kStaleOutput, "C:\\set\\"),
               "in the way: C:\\set\\dump.txt");
-    EXPECT_EQ(keytoolRefusalText("folder XXX", RunRefusal::kUnsafeFolder, "C:\\100%\\"),
+    EXPECT_EQ(keystoreRefusalText("folder XXX", RunRefusal::kUnsafeFolder, "C:\\100%\\"),
               "folder C:\\100%\\");
 }
 
@@ -277,14 +274,21 @@ TEST(Credentials, ThePasswordLengthMessageNamesTheLimit) {
     EXPECT_EQ(passwordTooLongText("at most XXX characters"), "at most 31 characters");
 }
 
-// The real keytool of the machine, through the native runner.
-class RealKeytool : public ::testing::Test {
+// The apkweld of the build, first on PATH, through the native runner; the
+// machine's keytool makes the keystores a user brings and reads ours.
+class RealApkweld : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::system("command -v keytool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no keytool";
+        const char* path = std::getenv("PATH");
+        oldPath_ = path ? path : "";
+        const std::string withApkweld =
+            std::string(TANSY_BINARY_DIR) + "/programs/apkweld:" + oldPath_;
+        ::setenv("PATH", withApkweld.c_str(), 1);
     }
-    KeytoolSeams seams() {
-        KeytoolSeams s;
+    void TearDown() override { ::setenv("PATH", oldPath_.c_str(), 1); }
+    KeystoreSeams seams() {
+        KeystoreSeams s;
         s.settingsFolder = settings_.path();
         s.copyFile = [](const std::string& from, const std::string& to) {
             std::error_code ec;
@@ -298,9 +302,9 @@ class RealKeytool : public ::testing::Test {
         s.fileExists = [](const std::string& path) { return std::filesystem::exists(path); };
         s.setPassword = [](const std::string& v) {
             if (v.empty())
-                ::unsetenv(kKeytoolPasswordVariable);
+                ::unsetenv(kKeystorePasswordVariable);
             else
-                ::setenv(kKeytoolPasswordVariable, v.c_str(), 1);
+                ::setenv(kKeystorePasswordVariable, v.c_str(), 1);
         };
         s.run = [](const CommandLine& c, const std::string& folder) {
             return tansy::runCommand(c, folder);
@@ -332,9 +336,10 @@ class RealKeytool : public ::testing::Test {
     }
     testing::ScratchFolder settings_;
     testing::ScratchFolder keys_;
+    std::string oldPath_;
 };
 
-TEST_F(RealKeytool, CreatesAKeystoreNamedWithSpacesAndOpensItOnlyWithTheRightPassword) {
+TEST_F(RealApkweld, CreatesAKeystoreNamedWithSpacesAndOpensItOnlyWithTheRightPassword) {
     std::filesystem::create_directory(keys_ / "my keys");
     const std::string path = keys_ / "my keys/My Game.jks";
     Project p = keystoreProject();
@@ -343,7 +348,7 @@ TEST_F(RealKeytool, CreatesAKeystoreNamedWithSpacesAndOpensItOnlyWithTheRightPas
     fillIdentitySamples(id);
     const KeystoreCreation made = createKeystore(path, p, id, seams());
     ASSERT_TRUE(made.created) << made.output;
-    EXPECT_EQ(std::getenv(kKeytoolPasswordVariable), nullptr);
+    EXPECT_EQ(std::getenv(kKeystorePasswordVariable), nullptr);
 
     using V = KeystoreVerdict;
     p.app.setText(ProjectApp::keystorePath, path);
@@ -365,9 +370,8 @@ TEST_F(RealKeytool, CreatesAKeystoreNamedWithSpacesAndOpensItOnlyWithTheRightPas
     }
 }
 
-// A JKS keystore makes keytool warn about its format on every success: the
-// test must still see the right password open it.
-TEST_F(RealKeytool, KeystoresOfBothFormatsOpenWithTheRightPasswordOnly) {
+// Keystores keytool made open with the right password only.
+TEST_F(RealApkweld, KeystoresOfBothFormatsOpenWithTheRightPasswordOnly) {
     using V = KeystoreVerdict;
     for (const char* type : {"JKS", "PKCS12"}) {
         Project p = keystoreProject();
@@ -382,7 +386,7 @@ TEST_F(RealKeytool, KeystoresOfBothFormatsOpenWithTheRightPasswordOnly) {
 
 // An output file that cannot be removed stops the runner: no password is
 // then taken as right, whatever it is.
-TEST_F(RealKeytool, ATestTheRunnerRefusedIsNoAnswer) {
+TEST_F(RealApkweld, ATestTheRunnerRefusedIsNoAnswer) {
     Project p = keystoreProject();
     p.app.setText(ProjectApp::keystorePath, keystoreOfType("PKCS12"));
     p.app.setText(ProjectApp::keystorePassword, "Wrong_42");
@@ -395,7 +399,7 @@ TEST_F(RealKeytool, ATestTheRunnerRefusedIsNoAnswer) {
 }
 
 // Any text of the identity dialog reaches the certificate as typed.
-TEST_F(RealKeytool, IdentityTextsWithTheSpecialsOfANameReachTheCertificate) {
+TEST_F(RealApkweld, IdentityTextsWithTheSpecialsOfANameReachTheCertificate) {
     KeystoreIdentity id;
     id.texts = {"Ann \"The\" Lee 100%", "Acme, Inc.", "R+D=1; <x> #2",
                 "back\\slash",          "Z\xFCrich",  "CH"};

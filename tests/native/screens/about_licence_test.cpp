@@ -53,3 +53,37 @@ TEST(AboutLicence, PlainTextBecomesParagraphs) {
 
 } // namespace
 } // namespace tansy
+
+namespace tansy {
+namespace {
+
+// The system page tells whether the start-up checks found Java, and that
+// only the apktool route needs it; before they looked it says nothing.
+TEST(AboutJavaLine, SaysWhetherJavaWasFound) {
+    SystemFacts facts;
+    EXPECT_EQ(aboutJavaLine(facts), "");
+    facts.javaProbed = true;
+    EXPECT_EQ(aboutJavaLine(facts),
+              "[h:yellow]Java was not found on this computer. Nothing ordinary needs it: only the "
+              "apktool route, for what apkweld does not build itself, asks for it.[/h][eop]");
+    facts.javaFound = true;
+    facts.javaVersion = "17.0.2";
+    EXPECT_EQ(aboutJavaLine(facts), "[h:yellow]Java 17.0.2 was found on this computer, for the "
+                                    "apktool route of a build.[/h][eop]");
+    const std::string page = aboutChangelogPage(facts);
+    EXPECT_LT(page.find("-bit architecture."), page.find("Java 17.0.2 was found"));
+}
+
+// The components page names what the installation runs; keytool and the
+// tools a build no longer starts are gone, apktool is an optional extra.
+TEST(AboutComponents, NameWhatTheInstallationUses) {
+    const std::string page = aboutComponentsPage();
+    for (const char* tool : {"apkweld", "libgcrypt", "zlib", "adb", "jQuery", "apktool"})
+        EXPECT_NE(page.find(tool), std::string::npos) << tool;
+    for (const char* tool : {"keytool", "openssl", "signapk", "zipalign", "pemcleave"})
+        EXPECT_EQ(page.find(tool), std::string::npos) << tool;
+    EXPECT_LT(page.find("Optional"), page.find("apktool"));
+}
+
+} // namespace
+} // namespace tansy

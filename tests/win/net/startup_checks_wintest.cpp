@@ -1,6 +1,6 @@
 // The start-up checks on Windows, end to end: the real downloader, HTTP
 // client, message boxes, command runner (with stand-in java, adb and
-// apktool batch files) and files, against nginx on loopback. A helper on
+// apkweld batch files) and files, against nginx on loopback. A helper on
 // the test thread answers each box as a user would and screenshots it.
 #include "analysis/permissions.h"
 #include "config/install_layout.h"
@@ -71,7 +71,7 @@ class ChecksOnWindows : public ::testing::Test {
         files::createFolders(context_.installFolder + "tools\\");
         files::createFolders(context_.settingsFolder);
         files::createFolders(context_.tempFolder);
-        context_.toolFiles.assign(kToolsTable.begin(), kToolsTable.end());
+        context_.toolFiles = installationFiles(true);
         for (const std::string& row : context_.toolFiles)
             files::writeWholeFile(context_.installFolder + row, "tool");
         files::writeWholeFile(apk(), apkBytes("shipped"));
@@ -89,9 +89,11 @@ class ChecksOnWindows : public ::testing::Test {
         files::createFolders(standIns_);
         files::writeWholeFile(standIns_ + "adb.bat", "@echo off\r\n");
         setJavaOutput(kJava8);
-        files::writeWholeFile(standIns_ + "apktool.bat",
-                              "@echo off\r\nmkdir Basic\r\ncopy \"" + standIns_ +
-                                  "manifest.xml\" Basic\\AndroidManifest.xml >nul\r\n");
+        // "apkweld manifest Basic.apk" prints what manifest.txt holds, when
+        // it is run beside the copy of the base APK.
+        files::writeWholeFile(standIns_ + "apkweld.bat",
+                              "@echo off\r\nif exist Basic.apk type \"" + standIns_ +
+                                  "manifest.txt\"\r\n");
         char path[32768];
         DWORD n = GetEnvironmentVariableA("PATH", path, sizeof path);
         savedPath_.assign(path, n);
@@ -289,10 +291,8 @@ TEST_F(ChecksOnWindows, BaseApkThatCannotBeCopiedBesideTheOldOneLeavesItInPlace)
 
 TEST_F(ChecksOnWindows, HandReplacedBaseApkIsRecordedFromItsManifest) {
     files::writeWholeFile(apk(), apkBytes("dropped in by hand"));
-    files::writeWholeFile(
-        standIns_ + "manifest.xml",
-        "<?xml version=\"1.0\"?>\r\n<manifest xmlns:android=\"x\" "
-        "android:versionCode=\"189\" android:versionName=\"1.89\" package=\"p\">\r\n");
+    files::writeWholeFile(standIns_ + "manifest.txt",
+                          "package: p\r\nversionName: 1.89\r\nversionCode: 189\r\n");
     EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_NE(ini().find("nuv_version=v01.89"), std::string::npos) << ini();
@@ -301,12 +301,13 @@ TEST_F(ChecksOnWindows, HandReplacedBaseApkIsRecordedFromItsManifest) {
     EXPECT_EQ(caption_, "Tansy APK v2016-07-27 based on NUV-BASIC! v01.89");
 }
 
-TEST_F(ChecksOnWindows, JavaMissingOpensTheDownloadPageAndEnds) {
+// Nothing ordinary needs Java: without it the checks go on without a word.
+TEST_F(ChecksOnWindows, NoJavaGoesOnSilently) {
     setJavaOutput("'java' is not recognized as an internal or external command,");
-    EXPECT_EQ(runChecks({1}, "checks_java_missing"), ChecksOutcome::Quit);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text.substr(0, 49), "You need to have Java installed on your computer ");
-    EXPECT_EQ(opened_, std::vector<std::string>{"https://java.example.com/download/"});
+    EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_FALSE(context_.javaFound);
 }
 
 TEST_F(ChecksOnWindows, OpenJdkIsAccepted) {
@@ -314,14 +315,18 @@ TEST_F(ChecksOnWindows, OpenJdkIsAccepted) {
                   "17.0.2+8-86)");
     EXPECT_EQ(runChecks({}), ChecksOutcome::Passed);
     EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(context_.javaFound);
+    EXPECT_EQ(context_.javaVersion, "17.0.2");
 }
 
 TEST_F(ChecksOnWindows, MissingToolsAreListed) {
-    DeleteFileA((context_.installFolder + "tools\\adb.exe").c_str());
+    DeleteFileA((context_.installFolder + "tools\\apkweld.exe").c_str());
+    DeleteFileA((context_.installFolder + "tools\\libgcrypt-20.dll").c_str());
     DeleteFileA((context_.installFolder + "tools\\styles.css").c_str());
     EXPECT_EQ(runChecks({1}, "checks_tools_missing"), ChecksOutcome::Quit);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].text.find("folder:\r\n- tools\\adb.exe\r\n- tools\\styles.css\r\n"),
+    EXPECT_NE(boxes_[0].text.find("folder:\r\n- tools\\apkweld.exe\r\n- tools\\libgcrypt-20.dll"
+                                  "\r\n- tools\\styles.css\r\n"),
               std::string::npos)
         << boxes_[0].text;
 }
