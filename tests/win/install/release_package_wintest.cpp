@@ -59,11 +59,10 @@ TEST(ReleasePackage, ZipHoldsTheStagedTreeAndEveryFileTheProgramChecksFor) {
     EXPECT_EQ(zipped, staged);
 
     // The files the start-up check asks for are all there; every other file
-    // of the tree is the program itself, the command-line build, the
-    // builder's libraries or a licence text.
+    // of the tree is the command-line build or a licence text.
     std::set<std::string> expected;
-    for (const char* tool : kToolsTable) {
-        std::string path = std::string("TansyAPK/") + tool;
+    for (const std::string& file : installationFiles()) {
+        std::string path = "TansyAPK/" + file;
         std::replace(path.begin(), path.end(), '\\', '/');
         expected.insert(path);
         EXPECT_TRUE(std::binary_search(zipped.begin(), zipped.end(), path))
