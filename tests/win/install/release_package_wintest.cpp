@@ -68,16 +68,12 @@ TEST(ReleasePackage, ZipHoldsTheStagedTreeAndEveryFileTheProgramChecksFor) {
         EXPECT_TRUE(std::binary_search(zipped.begin(), zipped.end(), path))
             << path << " is checked for at start-up but not shipped";
     }
-    const std::set<std::string> programFiles = {"TansyAPK/TansyAPK.exe",
-                                                "TansyAPK/tansyapk.com",
-                                                "TansyAPK/tools/libgcrypt-20.dll",
-                                                "TansyAPK/tools/libgpg-error-0.dll",
-                                                "TansyAPK/LICENSE.txt",
-                                                "TansyAPK/THIRD-PARTY-NOTICES.md"};
+    const std::set<std::string> programFiles = {"TansyAPK/tansyapk.com", "TansyAPK/LICENSE.txt",
+                                                 "TansyAPK/THIRD-PARTY-NOTICES.md"};
     for (const std::string& f : zipped)
         EXPECT_TRUE(expected.count(f) || programFiles.count(f) ||
                     f.rfind("TansyAPK/licenses/", 0) == 0)
-            << f << " is shipped but neither checked for nor a program or licence file";
+            << f << " is shipped but neither checked for nor the command-line build or a licence";
     EXPECT_TRUE(std::binary_search(zipped.begin(), zipped.end(),
                                    std::string("TansyAPK/licenses/LGPL-2.1.txt")));
 }
