@@ -1,4 +1,5 @@
 #include "screens/adb_offer.h"
+#include "screens/adb_offer_win.h"
 
 #include "app/main_window_win.h"
 #include "config/install_layout.h"
@@ -27,7 +28,9 @@ bool downloadBytes(const std::string& url, std::string& bytes) {
     return fetched;
 }
 
-AdbOfferSeams windowsSeams() {
+} // namespace
+
+AdbOfferSeams adbOfferSeams() {
     AdbOfferSeams seams;
     seams.ask = [](const std::string& text) {
         switch (showMessageBox(mainWindow(), text, "Tansy APK", MB_ICONQUESTION,
@@ -58,8 +61,6 @@ AdbOfferSeams windowsSeams() {
     return seams;
 }
 
-} // namespace
-
 bool makeAdbAvailable() {
     // The connection and install workers never run together, but the offer
     // is made once at a time whatever starts it.
@@ -68,7 +69,7 @@ bool makeAdbAvailable() {
     const InstallLayout& layout = installLayout();
     AdbPlaces places{layout.toolsFolder, layout.settingsFolder, {}};
     files::readWholeFile(layout.iniPath, places.iniText);
-    return provideAdb(places, windowsSeams());
+    return provideAdb(places, adbOfferSeams());
 }
 
 } // namespace tansy
