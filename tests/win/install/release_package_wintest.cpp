@@ -8,7 +8,7 @@
 // newer version over it) keeps the same signing certificate and one entry.
 #include "config/install_layout.h"
 #include "project/project_file.h"
-#include "process.h"
+#include "base/process.h"
 #include "win/app_program_run_win.h"
 #include "win/device_win_support.h"
 #include "win/install/installed_program_win.h"
