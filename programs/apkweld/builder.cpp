@@ -3,6 +3,7 @@
 #include "sign/apk_sign.h"
 #include "sign/apk_verify.h"
 #include "keys/keystore.h"
+#include "keys/default_key_place.h"
 #include "native/native_build.h"
 #include "base/platform.h"
 #include "base/process.h"
@@ -126,13 +127,17 @@ bool Build::tool(const Command &c, const std::string &what, ProcessResult &r, st
 bool Build::signingIdentity(SigningIdentity &id, std::string &error) {
     if (!signing_.custom) {
         step("signing with the default certificate");
-        const fs::path cert = o_.toolsFolder / "cert.x509.pem", key = o_.toolsFolder / "key.pk8";
+        const fs::path folder =
+            o_.defaultKeyFolder.empty() ? o_.toolsFolder : o_.defaultKeyFolder;
+        // A pair of an older installation's tools folder becomes the user's.
+        if (!adoptDefaultKey(folder, o_.toolsFolder, error)) return false;
+        const fs::path cert = folder / "cert.x509.pem", key = folder / "key.pk8";
         std::error_code ec;
         if (!fs::exists(cert, ec) || !fs::exists(key, ec)) {
-            // A key of this installation's own, made once; it never leaves the machine.
+            // A key of the user's own, made once; it never leaves the machine.
             if (o_.verbose)
-                say("making the default certificate and key in " + displayPath(o_.toolsFolder) +
-                    "\n");
+                say("making the default certificate and key in " + displayPath(folder) + "\n");
+            fs::create_directories(folder, ec);
             if (!makeDefaultKey(cert, key, error)) return false;
         }
         const KeystoreResult r = readDefaultKey(cert, key, id);

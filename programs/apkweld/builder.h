@@ -31,7 +31,8 @@ struct BuildOptions {
     bool verbose = false;
     Engine engine = Engine::Native;
     Platform platform = Platform::Native;
-    fs::path toolsFolder; // default certificate and key; Windows tools
+    fs::path toolsFolder;      // Windows tools
+    fs::path defaultKeyFolder; // cert.x509.pem and key.pk8 (keys/default_key_place.h); empty: tools
     std::function<void(const std::string &)> write; // receives all output
 };
 

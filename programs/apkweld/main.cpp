@@ -3,6 +3,7 @@
 // and makes, tests and reads what a build needs (commands.h).
 #include "builder.h"
 #include "commands.h"
+#include "keys/default_key_place.h"
 #include "base/platform.h"
 
 #include <cstdlib>
@@ -14,11 +15,15 @@ int main(int argc, char **argv) {
     const int commandExit = runCommand(args, writeOut);
     if (commandExit >= 0) return commandExit;
     size_t scripts = 0;
+    std::string defaultKeyOption;
     bool usable = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "-v") {
             options.verbose = true;
+        } else if (a == "--default-key-folder") {
+            if (i + 1 < args.size()) defaultKeyOption = args[++i];
+            else usable = false;
         } else if (a == "--engine") {
             const std::string engine = i + 1 < args.size() ? args[++i] : "";
             if (engine == "apktool") options.engine = Engine::Apktool;
@@ -32,11 +37,14 @@ int main(int argc, char **argv) {
     options.write = writeOut;
     if (options.scriptPath.empty()) {
         writeOut("apkweld " + std::string(kVersion) +
-                 "\nusage: apkweld [-v] [--engine native|apktool] <build script.xml>\n");
+                 "\nusage: apkweld [-v] [--engine native|apktool] [--default-key-folder DIR] "
+                 "<build script.xml>\n");
         return 2;
     }
     options.platform = hostPlatform();
     const char *tools = std::getenv("APKWELD_TOOLS_FOLDER");
     options.toolsFolder = tools && *tools ? fs::u8path(tools) : executableFolder();
+    options.defaultKeyFolder =
+        defaultKeyFolder(defaultKeyOption, options.platform, options.toolsFolder);
     return runBuild(options);
 }

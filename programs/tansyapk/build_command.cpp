@@ -173,9 +173,12 @@ int buildCommand(const BuildOptions& options) {
     if (int rc = checkTools(folders.tools)) return rc;
 
     // apkweld is found on PATH, as the program's start-up arranges it; it
-    // takes the default key from the tools folder and works in TEMP.
+    // takes the default key from the folder named here (or its own choice)
+    // and works in TEMP.
     prependToPath(folders.tools);
     setVariable("APKWELD_TOOLS_FOLDER", folders.tools);
+    if (!options.defaultKeyFolder.empty())
+        setVariable("APKWELD_DEFAULT_KEY_FOLDER", options.defaultKeyFolder);
     setVariable("TEMP", folders.temp);
     const PrivateFolder work(folders.temp);
     if (work.path().empty())

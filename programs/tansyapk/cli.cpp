@@ -31,6 +31,10 @@ int runTansyapk(int argc, const char* const* argv) {
     buildCommandLine->add_option("project", build.projectPath, "the project file (.nuv)")
         ->required();
     addFolders(*buildCommandLine, build);
+    buildCommandLine->add_option("--default-key-folder", build.defaultKeyFolder,
+                                 "folder of the default key (cert.x509.pem, key.pk8), made there "
+                                 "on first need (default: the user's settings folder on "
+                                 "Windows, the tools folder elsewhere)");
     buildCommandLine->add_option("--password-env", build.passwordVariable,
                                  "environment variable holding the keystore password "
                                  "(default: APKWELD_KEYSTORE_PASSWORD)");

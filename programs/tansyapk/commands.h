@@ -24,6 +24,9 @@ struct BuildOptions {
     std::string projectPath;
     std::string homeFolder;  // empty: the project file's folder
     std::string toolsFolder; // empty: tools/ beside this program
+    // Where the default key lives; empty: apkweld's choice (the user's
+    // settings folder on Windows, the tools folder elsewhere).
+    std::string defaultKeyFolder;
     std::string passwordVariable = "APKWELD_KEYSTORE_PASSWORD";
     bool moveResources = false;
     bool verbose = false;

@@ -56,6 +56,11 @@ int runProgram(const StartupOptions& options) {
                                                         platformToolsFolder(layout.settingsFolder),
                                                         ownAdb, environmentValue("PATH"))
                                         .c_str());
+    // apkweld keeps the default key in the user's settings folder, which an
+    // uninstall or an upgrade never removes (and makes it there on first need).
+    std::string keyFolder = layout.settingsFolder;
+    if (!keyFolder.empty()) keyFolder.pop_back();
+    SetEnvironmentVariableA("APKWELD_DEFAULT_KEY_FOLDER", keyFolder.c_str());
 
     LanguagePack& pack = languagePack();
     pack = LanguagePack();

@@ -104,7 +104,7 @@ bool useAnotherKeystore(HWND parent) {
     const std::string path = chooseFile(request);
     if (path.empty()) return endWithoutKeystore();
     gProject.app.setText(ProjectApp::keystorePath, path);
-    const KeytoolSeams seams = systemKeystoreSeams();
+    const KeystoreSeams seams = systemKeystoreSeams();
     bool retry = false;
     for (;;) {
         if (showCredentialsDialog(parent, retry) != 1) return endWithoutKeystore();

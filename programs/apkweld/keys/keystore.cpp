@@ -1,6 +1,9 @@
 #include "keys/keystore.h"
 
 #include "keys/keystore_formats.h"
+#include "crypto/distinguished_name.h"
+#include "crypto/key_generation.h"
+#include "crypto/self_signed.h"
 #include "base/paths.h"
 #include "base/platform.h"
 
@@ -232,8 +235,11 @@ bool makeDefaultKey(const fs::path &certPem, const fs::path &keyPk8, std::string
     crypto::PrivateKey key;
     Certificate cert;
     std::string why;
-    if (!crypto::PrivateKey::generateRsa(2048, key, why) ||
-        !makeSelfSignedCertificate(key, "Tansy APK", 10000, cert, why)) {
+    // The same key and certificate as "apkweld keystore create" makes.
+    Bytes name;
+    if (!parseDistinguishedName("CN=Tansy APK", name, why) ||
+        !crypto::generateKey(crypto::KeyKind::Rsa2048, key, why) ||
+        !makeSelfSignedCertificateForName(key, name, 10000, cert, why)) {
         error = "The default certificate cannot be made: " + why;
         return false;
     }

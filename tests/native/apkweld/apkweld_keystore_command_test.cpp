@@ -335,3 +335,57 @@ TEST(ApkweldManifestCommand, PrintsPackageAndVersionsOrSaysWhyNot) {
     const ToolRun gone = runApkweldWith({"manifest", (box.home / "gone.apk").string()});
     EXPECT_EQ(gone.exitCode, 3) << gone.output;
 }
+
+// The default key is the user's: made on first need in the folder named
+// (the wizard names its settings folder), different for each user, and a
+// pair an older installation kept in its tools folder is moved there once.
+TEST(ApkweldDefaultKey, LivesInTheUsersFolderAndAToolsFolderPairMovesThere) {
+    Sandbox box;
+    box.put("nuv-basic/source/game.bas", "PRINT 1\r\n");
+    box.put("nuv-basic/data/splash.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "rest of a JPEG");
+    const std::string script =
+        box.writeScript(newProject("Game", "Game", "com.nuv.game", "nuv-basic/source/game.bas"));
+    const fs::path tools = box.root / "tools";
+    fs::create_directories(tools);
+    auto signer = [&]() {
+        int rc = -1;
+        const std::string out =
+            tool("apksigner", {"verify", "--print-certs", (box.home / "Game.apk").string()}, &rc);
+        EXPECT_EQ(rc, 0) << out;
+        std::smatch m;
+        return std::regex_search(out, m, std::regex("certificate SHA-256 digest: ([0-9a-f]+)"))
+                   ? m[1].str()
+                   : std::string();
+    };
+    auto build = [&](const fs::path &keyFolder) {
+        const ToolRun run = runApkweldWith({"--default-key-folder", keyFolder.string(), script},
+                                           {{"APKWELD_TOOLS_FOLDER", tools.string()}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return signer();
+    };
+
+    // Two users, two keys, each made in its own folder; the tools folder stays empty.
+    const fs::path ann = box.root / "ann" / "TansyAPK", bob = box.root / "bob" / "TansyAPK";
+    const std::string annKey = build(ann);
+    EXPECT_TRUE(fs::exists(ann / "key.pk8") && fs::exists(ann / "cert.x509.pem"));
+    EXPECT_EQ(build(ann), annKey) << "made once, then used";
+    EXPECT_NE(build(bob), annKey);
+    EXPECT_TRUE(fs::is_empty(tools));
+
+    // An older installation's pair: moved to the user's folder and used.
+    mustRun("openssl", {"req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "30", "-subj",
+                        "/CN=Old Installation", "-keyout", (box.root / "old.key").string(), "-out",
+                        (tools / "cert.x509.pem").string()});
+    mustRun("openssl", {"pkcs8", "-topk8", "-nocrypt", "-outform", "DER", "-in",
+                        (box.root / "old.key").string(), "-out", (tools / "key.pk8").string()});
+    const std::string oldCert = readText(tools / "cert.x509.pem");
+    const fs::path carl = box.root / "carl" / "TansyAPK";
+    build(carl);
+    int rc = -1;
+    const std::string out =
+        tool("apksigner", {"verify", "--print-certs", (box.home / "Game.apk").string()}, &rc);
+    EXPECT_TRUE(has(out, "CN=Old Installation")) << out;
+    EXPECT_EQ(readText(carl / "cert.x509.pem"), oldCert);
+    EXPECT_FALSE(fs::exists(tools / "key.pk8")) << "moved, not copied";
+    EXPECT_FALSE(fs::exists(tools / "cert.x509.pem"));
+}
