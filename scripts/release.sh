@@ -107,6 +107,7 @@ system_dlls=" kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl3
   ole32.dll oleaut32.dll shlwapi.dll ws2_32.dll iphlpapi.dll crypt32.dll urlmon.dll msimg32.dll
   version.dll ntdll.dll gdiplus.dll msvcrt.dll wininet.dll bcrypt.dll riched32.dll uxtheme.dll
   winmm.dll secur32.dll userenv.dll "
+system_dlls=" $(tr -s ' \n' '  ' <<<"$system_dlls") "
 shipped_dlls=" $(cd "$stage" && find . -iname '*.dll' -printf '%f ' | tr 'A-Z' 'a-z') "
 while IFS= read -r -d '' f; do
   while read -r dll; do
