@@ -5,8 +5,11 @@
 #
 #   install-tree.sh PREFIX NATIVE_BUILD WIN_BUILD [--real-adb] [--lng-test FILE]
 #
-# Idempotent: files are refreshed, the default certificate and key are made
-# once per installation and kept.
+# Idempotent: files are refreshed. The installation holds the files the
+# program needs (config/install_layout.h, printed by installation-files), the
+# optional apktool.jar of the apktool route, and for the tests a few bridges;
+# no placeholder and no key: the default key is the user's, made by apkweld
+# in the settings folder on first need.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 prefix=$1 native=$2 win=$3
@@ -30,19 +33,23 @@ install -m 0644 "$win/TansyAPK.exe" "$prefix/TansyAPK.exe"
 install -m 0644 "$here/LICENSE" "$here/THIRD-PARTY-NOTICES.md" "$prefix/"
 if [ -n "$lng_test" ]; then cp "$lng_test" "$prefix/lng_test.xml"; else rm -f "$prefix/lng_test.xml"; fi
 
-# Console tools: the same bridge under each tool's name.
+# Console tools: the same bridge under each tool's name. adb is the one the
+# program runs; aapt and keytool serve the tests only (they look into the
+# APKs and keystores made), the program never starts them.
 bridge=$win/programs/bridge/bridge.exe
-for t in adb aapt zipalign keytool openssl convert apktool; do
+for t in adb aapt keytool; do
   install -m 0755 "$bridge" "$tools/$t.exe"
 done
+# Tools of earlier trees the program no longer has any use for.
+rm -f "$tools"/{zipalign,openssl,convert,apktool}.exe "$tools/apktool.bat"
 # The builder is our real Windows program, which builds natively (no Java),
 # with libgcrypt's DLLs beside it. The apktool route it can fall back to
-# runs java -jar apktool.jar, Java through its bridge below.
+# runs java -jar apktool.jar, with a Java of the machine's (under Wine the
+# bridge java.exe that ./dev puts in the prefix's Windows folder).
 install -m 0755 "$win/programs/apkweld/apkweld.exe" "$tools/apkweld.exe"
 for dll in libgcrypt-20.dll libgpg-error-0.dll; do
   install -m 0644 "$win/programs/apkweld/$dll" "$tools/$dll"
 done
-printf '@echo off\r\n"%%~dp0apktool.exe" %%*\r\n' > "$tools/apktool.bat"
 
 # Which host program each bridge runs (the others run the host program of
 # their own name, found on the host's PATH).
@@ -51,25 +58,38 @@ printf '@echo off\r\n"%%~dp0apktool.exe" %%*\r\n' > "$tools/apktool.bat"
   if [ "$real_adb" = 1 ]; then echo "adb=adb"; else echo "adb=$native/programs/adbemu/adb"; fi
 } > "$tools/bridges.txt"
 
-cp -L /usr/share/apktool/apktool-2.7.0.jar "$tools/apktool.jar"
+# apktool.jar for "java -jar": Debian splits apktool into a launcher jar
+# without a Main-Class and the jars of its libraries, so they are merged into
+# one runnable jar (made once, kept in the cache).
+apktool_jar=$cache/apktool-merged.jar
+if [ ! -f "$apktool_jar" ]; then
+  merge=$(mktemp -d)
+  for jar in /usr/share/apktool/*.jar; do
+    [ "$(basename "$jar")" = "apktool-2.7.0.jar" ] && continue
+    # Signatures would no longer match; META-INF/services stays (the XML
+    # parser of apktool is found through it).
+    unzip -qo "$(readlink -f "$jar")" -d "$merge" -x 'META-INF/MANIFEST.MF' 'META-INF/*.SF' \
+      'META-INF/*.RSA' 'META-INF/*.DSA' >/dev/null
+  done
+  mkdir -p "$merge/META-INF"
+  printf 'Manifest-Version: 1.0\r\nMain-Class: brut.apktool.Main\r\n\r\n' > "$merge/META-INF/MANIFEST.MF"
+  ( cd "$merge" && zip -qr -X "$apktool_jar.part" META-INF/MANIFEST.MF . )
+  mv "$apktool_jar.part" "$apktool_jar"
+  rm -rf "$merge"
+fi
+cp "$apktool_jar" "$tools/apktool.jar"
 
 # The command-line build: the Windows console program beside the program,
 # and for this machine the native one, whose apkweld sits in tools/ with the
-# base APK and the default key it shares with the installation.
+# base APK.
 install -m 0755 "$win/tansyapk.com" "$prefix/tansyapk.com"
 install -m 0755 "$native/tansyapk" "$prefix/tansyapk"
 install -m 0755 "$native/programs/apkweld/apkweld" "$tools/apkweld"
 # The base APK whose digest the program was built with.
 cp "$win/tools/Basic.apk" "$tools/Basic.apk"
 
-# The default certificate and key, made for this installation only.
-if [ ! -f "$tools/cert.x509.pem" ] || [ ! -f "$tools/key.pk8" ]; then
-  key=$(mktemp)
-  openssl req -x509 -newkey rsa:2048 -nodes -days 10000 -subj "/CN=Tansy APK default key" \
-    -keyout "$key" -out "$tools/cert.x509.pem" 2>/dev/null
-  openssl pkcs8 -topk8 -inform PEM -outform DER -nocrypt -in "$key" -out "$tools/key.pk8"
-  rm -f "$key"
-fi
+# No default key: an older tree's pair is left where it is, for apkweld to
+# move into the user's settings folder on its first build.
 
 # The five web files of the HX companion library.
 if [ ! -f "$cache/jquery-2.1.1.tgz" ]; then
@@ -82,10 +102,7 @@ cp /usr/share/javascript/jquery-mobile/jquery.mobile-1.4.5.min.js "$tools/"
 cp /usr/share/javascript/jquery-mobile/jquery.mobile-1.4.5.min.css "$tools/"
 cp "$here/resources/web/basic.js" "$here/resources/web/styles.css" "$tools/"
 
-# Files the program only checks for; nothing uses them under Wine.
-for f in AdbWinApi.dll AdbWinUsbApi.dll signapk.bat signapk.jar jli.dll ssleay32.dll \
-         libeay32.dll pemcleave.exe; do
-  printf 'Placeholder of Tansy APK under Wine: %s is only checked for and never used here.\r\n' \
-    "$f" > "$tools/$f"
-done
+# Placeholders of earlier trees (files the program used to check for).
+rm -f "$tools"/{AdbWinApi.dll,AdbWinUsbApi.dll,signapk.bat,signapk.jar,jli.dll,ssleay32.dll} \
+  "$tools"/{libeay32.dll,pemcleave.exe}
 echo "$prefix"

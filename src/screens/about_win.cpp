@@ -67,7 +67,11 @@ void showAboutScreen() {
     markClickable(kDonatePicture);
     addRichPage(note, kNote, 155, 52, 453, 252, aboutNotePage());
 
-    SystemFacts facts{settings().nuvVersion, osName(), osBitness(), cpuBitness()};
+    SystemFacts facts;
+    facts.nuvVersion = settings().nuvVersion;
+    facts.osName = osName();
+    facts.osBitness = osBitness();
+    facts.cpuBitness = cpuBitness();
     facts.javaProbed = javaFound().probed;
     facts.javaFound = javaFound().found;
     facts.javaVersion = javaFound().version;

@@ -172,9 +172,10 @@ TEST(ApkweldKeystoreCommand, CreatesWhatKeytoolAndOpensslRead) {
          "SHA256withRSA"},
         {"ec.p12", {"--key", "ec-p256"}, "256-bit EC", "SHA256withECDSA"},
     };
-    // Escaped comma, a plus, a quote, UTF-8 kept (Zürich), and keytool's "S".
+    // Escaped quotes, comma and plus, UTF-8 as its escaped bytes (Zürich),
+    // and keytool's "S".
     const std::string dname =
-        "CN=Ann \\\"Smith\\\", OU=Apps\\, Games, O=Acme + Co, L=Z\xC3\xBCrich, S=ZH, C=CH";
+        "CN=Ann \\\"Smith\\\", OU=Apps\\, Games, O=Acme \\+ Co, L=Z\\C3\\BCrich, S=ZH, C=CH";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path file = box.home / c.file;
@@ -193,8 +194,7 @@ TEST(ApkweldKeystoreCommand, CreatesWhatKeytoolAndOpensslRead) {
         EXPECT_TRUE(has(list, "Alias name: my key")) << list;
         EXPECT_TRUE(has(list, "Entry type: PrivateKeyEntry")) << list;
         EXPECT_TRUE(has(list, "Owner: CN=\"Ann \\\"Smith\\\"\", OU=\"Apps, Games\", "
-                              "O=Acme + Co, L=Z\xC3\xBCrich, ST=ZH, C=CH") ||
-                    has(list, "Owner: CN=Ann \\\"Smith\\\", OU=\"Apps, Games\""))
+                              "O=\"Acme + Co\", L=Z\xC3\xBCrich, ST=ZH, C=CH"))
             << list;
         EXPECT_TRUE(has(list, "Version: 3")) << list;
         EXPECT_TRUE(has(list, "SubjectKeyIdentifier")) << list;
