@@ -30,6 +30,10 @@ win=${2:?usage: release.sh OUT WIN_BUILD [VERSION]}
 asked=${3:-}
 
 die() { echo "release.sh: $*" >&2; exit 1; }
+# Absolute, since the packing steps work inside the staging folder.
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+win=$(cd "$win" && pwd) || die "no build folder $2"
 
 # The program's version, from its one place.
 version=$(sed -n 's/.*kProgramVersion = "v\([0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\)".*/\1/p' \
