@@ -747,15 +747,17 @@ TEST_F(DetailsScreens, CredentialsDialogRefusesBadPasswordsWithAMessage) {
     EXPECT_EQ(gProject.app.text(ProjectApp::keystorePassword), "");
 }
 
-// keytool of the assembled installation (a bridge to the host's), first on
-// PATH as the program puts its tools folder; empty when there is none.
+// The tools of the assembled installation, first on PATH as the program puts
+// them: apkweld, which the dialogs run, and keytool (a bridge to the host's),
+// which only the tests use to make and list keystores; empty when there is none.
 std::string installationTools() {
     std::string dir = wintest::envValue("TANSY_INSTALL_DIR");
     if (dir.empty()) return dir;
     std::string tools = wintest::winPath(dir);
     if (tools.back() != '\\') tools += '\\';
     tools += "tools\\";
-    if (!wintest::fileExists(tools + "keytool.exe")) return {};
+    if (!wintest::fileExists(tools + "apkweld.exe") || !wintest::fileExists(tools + "keytool.exe"))
+        return {};
     const std::string path = wintest::envValue("PATH");
     if (path.rfind(tools, 0) != 0) SetEnvironmentVariableA("PATH", (tools + ";" + path).c_str());
     return tools;
@@ -767,8 +769,8 @@ void pressAndWait(HWND dialog, int id) {
         Sleep(10);
 }
 
-TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
-    if (installationTools().empty()) GTEST_SKIP() << "no assembled installation with keytool";
+TEST_F(DetailsScreens, KeystoreCreatedByApkweldThenUsedAfterAWrongPassword) {
+    if (installationTools().empty()) GTEST_SKIP() << "no assembled installation with apkweld";
     CreateDirectoryA((home.path() + "my keys").c_str(), nullptr);
     const std::string keystore = home.path() + "my keys\\My Game.jks";
     gProject.app.setText(ProjectApp::appName, "My Game");
@@ -809,7 +811,7 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     const std::string listing = runCaptured(
         CommandLine("keytool -list -v -storepass Secret_42 -keystore ").quoted(keystore), "");
     EXPECT_NE(listing.find("O=\"Acme, Inc.\""), std::string::npos) << listing;
-    EXPECT_EQ(wintest::envValue(kKeytoolPasswordVariable), "");
+    EXPECT_EQ(wintest::envValue(kKeystorePasswordVariable), "");
     EXPECT_FALSE(wintest::fileExists(inst.appData.path() + "TansyAPK\\tmpkeystore.jks"));
 
     // Use it: a wrong password brings the red retry text back, the right one is accepted.
@@ -830,8 +832,8 @@ TEST_F(DetailsScreens, KeystoreCreatedWithKeytoolThenUsedAfterAWrongPassword) {
     setText(GetDlgItem(credentials, 1009), "Secret_42");
     setText(GetDlgItem(credentials, 1010), "Secret_42");
     pressAndWait(credentials, IDOK);
-    // keytool runs with no dialog shown; the flow has ended when its copy of
-    // the keystore is gone (it is removed on every path).
+    // apkweld runs with no dialog shown; the flow has ended when the copy of
+    // the keystore it reads is gone (it is removed on every path).
     const std::string copy = inst.appData.path() + "TansyAPK\\tmpkeystore.jks";
     for (int i = 0; i < 50 && !wintest::fileExists(copy); ++i)
         Sleep(100);
@@ -872,10 +874,10 @@ void enterCredentials(HWND credentials, const char* alias, const char* password)
     pressAndWait(credentials, IDOK);
 }
 
-// keytool prints a warning about the JKS format on every success since Java
-// 9: a JKS keystore, the most common one users bring, must still open.
-TEST_F(DetailsScreens, AJksKeystoreOpensWithTheRightPasswordDespiteKeytoolsWarning) {
-    if (installationTools().empty()) GTEST_SKIP() << "no assembled installation with keytool";
+// A JKS keystore made by keytool, the most common one users bring, opens
+// with the right password only.
+TEST_F(DetailsScreens, AJksKeystoreMadeByKeytoolOpensWithTheRightPasswordOnly) {
+    if (installationTools().empty()) GTEST_SKIP() << "no assembled installation with apkweld";
     const std::string keystore = home.path() + "old.jks";
     const CommandRun made = runCommand(
         CommandLine("keytool -genkeypair -keyalg RSA -storetype JKS -alias me -storepass Secret_42 "

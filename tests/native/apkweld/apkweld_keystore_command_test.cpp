@@ -141,7 +141,9 @@ TEST(ApkweldKeystoreCommand, TestsKeystoresOfEveryKindWithOneExitCodePerOutcome)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         ASSERT_EQ(run.lines.size(), 1u) << run.output;
         EXPECT_TRUE(std::regex_match(run.lines[0], std::regex(c.line))) << run.lines[0];
-        if (fs::is_regular_file(c.file)) EXPECT_EQ(readText(c.file), before) << "never written";
+        if (fs::is_regular_file(c.file)) {
+            EXPECT_EQ(readText(c.file), before) << "never written";
+        }
     }
 }
 
