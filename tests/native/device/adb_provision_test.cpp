@@ -4,7 +4,7 @@
 #include "common/sha256.h"
 #include "common/zip_members.h"
 #include "device/adb_provision.h"
-#include "device/scratch_folder.h"
+#include "scratch_folder.h"
 #include "small_zip.h"
 
 #include <gtest/gtest.h>
