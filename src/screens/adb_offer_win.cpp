@@ -12,13 +12,24 @@
 #include "ui/message_box_win.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <mutex>
 
 namespace tansy {
 namespace {
 
+// The URL downloader and the open dialog are COM services; the worker that
+// asks for adb has not joined COM otherwise.
+struct ComForThisCall {
+    HRESULT joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~ComForThisCall() {
+        if (SUCCEEDED(joined)) CoUninitialize();
+    }
+};
+
 bool downloadBytes(const std::string& url, std::string& bytes) {
+    ComForThisCall com;
     bytes.clear();
     char folder[MAX_PATH], file[MAX_PATH];
     DWORD n = GetTempPathA(MAX_PATH, folder);
@@ -45,6 +56,7 @@ AdbOfferSeams adbOfferSeams() {
     };
     seams.download = downloadBytes;
     seams.chooseOwnAdb = [] {
+        ComForThisCall com;
         FileDialogRequest request;
         request.owner = mainWindow();
         request.title = "Choose adb.exe";

@@ -69,7 +69,7 @@ TEST(ReleasePackage, ZipHoldsTheStagedTreeAndEveryFileTheProgramChecksFor) {
             << path << " is checked for at start-up but not shipped";
     }
     const std::set<std::string> programFiles = {"TansyAPK/tansyapk.com", "TansyAPK/LICENSE.txt",
-                                                 "TansyAPK/THIRD-PARTY-NOTICES.md"};
+                                                "TansyAPK/THIRD-PARTY-NOTICES.md"};
     for (const std::string& f : zipped)
         EXPECT_TRUE(expected.count(f) || programFiles.count(f) ||
                     f.rfind("TansyAPK/licenses/", 0) == 0)
@@ -142,7 +142,7 @@ std::string apksigner(const std::string& apk) {
     CopyFileA((wintest::winPath(TANSY_BINARY_DIR) + "\\programs\\bridge\\bridge.exe").c_str(),
               bridge.c_str(), FALSE);
     apkweld::ProcessResult r =
-        apkweld::runProcess({bridge, {"verify", "--print-certs", apk}}, {}, {});
+        apkweld::runProcess({bridge, {"verify", "-v", "--print-certs", apk}}, {}, {});
     return r.exitCode == 0 ? r.output
                            : "apksigner failed (" + std::to_string(r.exitCode) + "): " + r.output;
 }
@@ -153,9 +153,10 @@ std::string certificateDigest(const std::string& verification) {
     return at == std::string::npos ? std::string() : verification.substr(at + key.size(), 64);
 }
 
-// Builds the test project with the installed programs: the builder on the
-// script the command-line build writes, then the command-line build itself.
-// Returns the certificate digest both APKs carry (empty on any failure).
+// Builds the test project with the installed programs: the command-line
+// build, then the builder on the script the command-line build writes (the
+// first build left the default splash picture the script names). Returns
+// the certificate digest both APKs carry (empty on any failure).
 std::string buildWithInstalledPrograms(const Installed& in) {
     fs::create_directories(in.home + "nuv-basic\\source");
     std::ofstream(in.home + "nuv-basic\\source\\snake.bas") << "PRINT \"Hello\"\r\n";
@@ -170,24 +171,27 @@ std::string buildWithInstalledPrograms(const Installed& in) {
     EXPECT_TRUE(saveProject(p, in.home + "Snake.nuv"));
     const std::string apk = in.home + "Snake.apk";
 
+    DeleteFileA(apk.c_str());
     apkweld::ProcessResult r =
-        apkweld::runProcess({in.dir + "tansyapk.com", {"script", in.home + "Snake.nuv"}}, {}, {});
+        apkweld::runProcess({in.dir + "tansyapk.com", {"build", in.home + "Snake.nuv"}}, {}, {});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string verified = apksigner(apk);
+    EXPECT_NE(verified.find("Verified using v2 scheme (APK Signature Scheme v2): true"),
+              std::string::npos)
+        << verified;
+    const std::string byCommandLine = certificateDigest(verified);
+
+    r = apkweld::runProcess({in.dir + "tansyapk.com", {"script", in.home + "Snake.nuv"}}, {}, {});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     DeleteFileA(apk.c_str());
     r = apkweld::runProcess({in.dir + "tools\\apkweld.exe", {in.home + "Snake.xml"}}, {}, {});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    const std::string byBuilder = certificateDigest(apksigner(apk));
-    EXPECT_FALSE(byBuilder.empty()) << apksigner(apk);
-
-    DeleteFileA(apk.c_str());
-    r = apkweld::runProcess({in.dir + "tansyapk.com", {"build", in.home + "Snake.nuv"}}, {}, {});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    const std::string verified = apksigner(apk);
+    verified = apksigner(apk);
     EXPECT_NE(verified.find("Verified using v2 scheme (APK Signature Scheme v2): true"),
               std::string::npos)
         << verified;
-    EXPECT_EQ(certificateDigest(verified), byBuilder);
-    return byBuilder;
+    EXPECT_EQ(certificateDigest(verified), byCommandLine);
+    return byCommandLine;
 }
 
 TEST(ReleasePackage, InstallsRunsBuildsUninstallsAndUpgradesCleanly) {

@@ -57,7 +57,7 @@ TEST(AdbDownload, PinnedArchiveFromTheServerIsUnpackedAndPutOnThePath) {
 
     Offer offer("good");
     ASSERT_TRUE(
-        offer.run("https://www.example.com/platform-tools/good-win.zip", sha256Hex(archive)));
+        offer.run("https://update.example.com/platform-tools/good-win.zip", sha256Hex(archive)));
     EXPECT_TRUE(offer.told.empty());
     std::string adb;
     ASSERT_TRUE(files::readWholeFile(offer.settings + "platform-tools\\adb.exe", adb));
@@ -87,9 +87,9 @@ TEST(AdbDownload, TamperedTruncatedOrMissingArchiveWritesNothing) {
     };
     for (const Case& c : cases) {
         Offer offer(c.name);
-        EXPECT_FALSE(
-            offer.run(std::string("https://www.example.com/platform-tools/") + c.name + "-win.zip",
-                      sha256Hex(archive)))
+        EXPECT_FALSE(offer.run(std::string("https://update.example.com/platform-tools/") + c.name +
+                                   "-win.zip",
+                               sha256Hex(archive)))
             << c.name;
         ASSERT_EQ(offer.told.size(), 1u) << c.name;
         EXPECT_NE(offer.told[0].find(c.reason), std::string::npos)
