@@ -53,10 +53,11 @@ bool unpackPlatformTools(std::string_view archive, std::string_view sha256, Unpa
     // Nothing of an archive that is not the pinned one is looked into: a
     // download cut short or changed on the way stops here.
     if (!sameSha256(sha256Hex(archive), sha256)) {
-        problem = archive.empty() ? "nothing was downloaded"
-                                  : "the downloaded file is not the expected platform-tools "
-                                    "archive (its SHA-256 checksum differs: the download was "
-                                    "cut short or changed on the way)";
+        problem = archive.empty()
+                      ? "nothing was downloaded"
+                      : "the downloaded file is not the expected platform-tools archive (its "
+                        "SHA-256 checksum differs: the address serves another file, or the "
+                        "download was cut short or changed on the way)";
         return false;
     }
     for (const char* name : kPlatformToolsFiles) {

@@ -1,7 +1,8 @@
 // adb on first need, with the program's own download (the system's URL
 // downloader) against the test web server on loopback: the pinned archive is
 // unpacked into the settings folder's platform-tools\ and put on PATH; a
-// tampered, a truncated or a missing archive writes nothing and says why.
+// tampered, truncated, missing or interrupted download writes nothing and
+// says why.
 #include "common/sha256.h"
 #include "platform/files.h"
 #include "screens/adb_offer_win.h"
@@ -13,6 +14,8 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace tansy {
 namespace {
@@ -68,7 +71,7 @@ TEST(AdbDownload, PinnedArchiveFromTheServerIsUnpackedAndPutOnThePath) {
               "C:\\Tansy\\tools\\;" + offer.settings + "platform-tools\\;C:\\windows\\system32");
 }
 
-TEST(AdbDownload, TamperedTruncatedOrMissingArchiveWritesNothing) {
+TEST(AdbDownload, TamperedTruncatedMissingOrInterruptedArchiveWritesNothing) {
     LoopbackWeb& web = LoopbackWeb::instance();
     ASSERT_TRUE(web.running()) << web.failure();
     const std::string archive = testing::platformToolsZip();
@@ -77,25 +80,38 @@ TEST(AdbDownload, TamperedTruncatedOrMissingArchiveWritesNothing) {
     web.put("platform-tools/tampered-win.zip", tampered);
     web.put("platform-tools/truncated-win.zip", archive.substr(0, archive.size() / 2));
     web.remove("platform-tools/missing-win.zip");
+    // A server that promises the whole archive and hangs up half-way.
+    const std::string half = archive.substr(0, archive.size() / 2);
+    test::RawServer cut(test::RawServer::Reply::BytesThenClose,
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
+                            std::to_string(archive.size()) + "\r\nConnection: close\r\n\r\n" +
+                            half);
+    ASSERT_TRUE(cut.listening());
+    const std::string checksum = "SHA-256", failed = "failed or was interrupted";
     struct Case {
-        const char* name;
-        const char* reason;
+        const char* what;
+        std::string url;
+        std::vector<std::string> reasons; // any of them
     } cases[] = {
-        {"tampered", "SHA-256"},
-        {"truncated", "SHA-256"},
-        {"missing", "failed or was interrupted"},
+        {"tampered", "https://update.example.com/platform-tools/tampered-win.zip", {checksum}},
+        {"truncated", "https://update.example.com/platform-tools/truncated-win.zip", {checksum}},
+        // An error page is a failed download to one system downloader and a
+        // file of the wrong checksum to another: nothing is written either way.
+        {"missing",
+         "https://update.example.com/platform-tools/missing-win.zip",
+         {checksum, failed}},
+        {"interrupted", "http://raw.example.com/platform-tools/cut-win.zip", {checksum, failed}},
     };
     for (const Case& c : cases) {
-        Offer offer(c.name);
-        EXPECT_FALSE(offer.run(std::string("https://update.example.com/platform-tools/") + c.name +
-                                   "-win.zip",
-                               sha256Hex(archive)))
-            << c.name;
-        ASSERT_EQ(offer.told.size(), 1u) << c.name;
-        EXPECT_NE(offer.told[0].find(c.reason), std::string::npos)
-            << c.name << ": " << offer.told[0];
-        EXPECT_FALSE(offer.unpackedAnything()) << c.name;
-        EXPECT_EQ(offer.path, "C:\\windows\\system32") << c.name;
+        Offer offer(c.what);
+        EXPECT_FALSE(offer.run(c.url, sha256Hex(archive))) << c.what;
+        ASSERT_EQ(offer.told.size(), 1u) << c.what;
+        bool named = false;
+        for (const std::string& reason : c.reasons)
+            named = named || offer.told[0].find(reason) != std::string::npos;
+        EXPECT_TRUE(named) << c.what << ": " << offer.told[0];
+        EXPECT_FALSE(offer.unpackedAnything()) << c.what;
+        EXPECT_EQ(offer.path, "C:\\windows\\system32") << c.what;
     }
 }
 
