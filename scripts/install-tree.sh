@@ -69,7 +69,7 @@ if [ ! -f "$apktool_jar" ]; then
     # Signatures would no longer match; META-INF/services stays (the XML
     # parser of apktool is found through it).
     unzip -qo "$(readlink -f "$jar")" -d "$merge" -x 'META-INF/MANIFEST.MF' 'META-INF/*.SF' \
-      'META-INF/*.RSA' 'META-INF/*.DSA' >/dev/null
+      'META-INF/*.RSA' 'META-INF/*.DSA' >/dev/null 2>&1
   done
   mkdir -p "$merge/META-INF"
   printf 'Manifest-Version: 1.0\r\nMain-Class: brut.apktool.Main\r\n\r\n' > "$merge/META-INF/MANIFEST.MF"

@@ -47,7 +47,7 @@ inline constexpr bool kInstallationShipsAdb = false;
 // order the start-up checks list missing ones: the program, apkweld.exe and
 // the DLLs it imports, the base APK, the web files copied into projects,
 // and adb with its DLLs when the installation ships adb. Nothing else is
-// needed: Java, apktool and keytool are optional extras that only the
+// needed: Java and apktool are optional extras that only the
 // apktool route of a build uses. The release packaging stages exactly this
 // list (the installation-files program prints it).
 std::vector<std::string> installationFiles(bool withAdb = kInstallationShipsAdb);

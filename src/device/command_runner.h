@@ -1,4 +1,4 @@
-// Every console tool (adb, java, apktool, keytool, apkweld) runs through
+// Every console tool (adb, java, apkweld) runs through
 // here: a throw-away "temp.bat" in a working folder, started hidden, waited
 // for while the calling thread's window messages keep flowing, its output
 // captured through "dump.txt".

@@ -22,10 +22,10 @@ int showIdentityDialog(HWND parent);
 // colons: the title of every certificate dialog and message.
 std::string certificateTitle();
 // "Use another one": an existing keystore, its alias and password tested by
-// keytool until they open it or the user cancels. True when one is chosen
+// apkweld until they open it or the user cancels. True when one is chosen
 // (keystorePath set); false leaves keystorePath empty.
 bool useAnotherKeystore(HWND parent);
-// "Create a new one": a new keystore made by keytool. True when it was made
+// "Create a new one": a new keystore made by apkweld. True when it was made
 // and chosen; false leaves keystorePath empty.
 bool createNewKeystore(HWND parent);
 

@@ -10,6 +10,7 @@
 
 #include "device/command_line.h"
 #include "device/command_runner.h"
+#include "project/build_script.h" // kKeystorePasswordVariable, the build's too
 #include "project/project.h"
 
 #include <array>
@@ -19,7 +20,6 @@
 
 namespace tansy {
 
-inline constexpr const char* kKeystorePasswordVariable = "APKWELD_KEYSTORE_PASSWORD";
 inline constexpr const char* kTemporaryKeystoreName = "tmpkeystore.jks";
 
 //--- credentials

@@ -12,6 +12,8 @@
 #include "dialogs/dialogs_win.h"
 #include "dialogs/selection_lists_win.h"
 #include "platform/file_dialogs_win.h"
+#include "project/build_run.h"
+#include "project/build_script.h"
 #include "project/certificates.h"
 #include "project/project.h"
 #include "screens/screens_win.h"
@@ -28,6 +30,7 @@
 #include <windowsx.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace tansy::apptest {
@@ -981,6 +984,142 @@ TEST_F(DetailsScreens, AKeystoreThatCannotBeReplacedIsNamed) {
     EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), "");
     EXPECT_EQ(readFile(old), "old keystore");
     SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+} // namespace
+} // namespace tansy::apptest
+
+namespace tansy::apptest {
+namespace {
+
+// Java moved out of the Windows folder (where the test prefix keeps its
+// bridge java.exe) for the scope, and no java.exe left anywhere on PATH.
+class NoJavaAnywhere {
+  public:
+    NoJavaAnywhere() {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        java_ = std::string(windows) + "\\java.exe";
+        hidden_ = java_ + ".hidden";
+        if (wintest::fileExists(java_)) moved_ = MoveFileA(java_.c_str(), hidden_.c_str()) != 0;
+    }
+    ~NoJavaAnywhere() {
+        if (moved_) MoveFileA(hidden_.c_str(), java_.c_str());
+    }
+    // Whether a program named java.exe can still be found.
+    static bool javaFound() {
+        char found[MAX_PATH];
+        return SearchPathA(nullptr, "java.exe", nullptr, MAX_PATH, found, nullptr) != 0;
+    }
+
+  private:
+    std::string java_, hidden_;
+    bool moved_ = false;
+};
+
+// Builds the project with the installation's apkweld as the build run does
+// (the password in the environment only) and returns apksigner's verdict.
+std::string buildAndVerify(const Project& p, const std::string& home, const std::string& tools,
+                           const std::string& password) {
+    const std::string script = home + "Signed.xml";
+    const std::string install = tools.substr(0, tools.size() - 6); // without "tools\"
+    if (!writeBuildScript(p, {home, install, wintest::envValue("TEMP")}, script))
+        return "no build script";
+    SetEnvironmentVariableA(kKeystorePasswordVariable, password.c_str());
+    const std::string out = runCaptured(apkweldCommand(script), "");
+    SetEnvironmentVariableA(kKeystorePasswordVariable, nullptr);
+    if (out.find(" correctly produced") == std::string::npos) return "build failed: " + out;
+    // apksigner is not one of the program's tools: a copy of the bridge reaches the host's.
+    CopyFileA((tools + "adb.exe").c_str(), (home + "apksigner.exe").c_str(), FALSE);
+    return runCaptured(CommandLine("apksigner.exe verify --print-certs ")
+                           .quoted(home + p.app.text(ProjectApp::appFolder) + ".apk"),
+                       home);
+}
+
+// Nothing ordinary needs Java: with no java.exe anywhere, a keystore is
+// created through the dialogs, tested, and signs a build that apksigner
+// verifies; a JKS keytool made beforehand is tested and signs as well.
+TEST_F(DetailsScreens, WithoutJavaKeystoresAreCreatedTestedAndSignABuild) {
+    const std::string tools = installationTools();
+    if (tools.empty()) GTEST_SKIP() << "no assembled installation with apkweld";
+    // The JKS a user brings, made by keytool before Java goes.
+    const std::string jks = home.path() + "brought.jks";
+    const CommandRun made = runCommand(
+        CommandLine("keytool -genkeypair -keyalg RSA -storetype JKS -alias old -storepass Old_pass1 "
+                    "-keypass Old_pass1 -dname \"CN=Brought Along\" -validity 100 -keystore ")
+            .quoted(jks),
+        "");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+
+    NoJavaAnywhere noJava;
+    ASSERT_FALSE(NoJavaAnywhere::javaFound()) << "a java.exe is still on PATH";
+    CreateDirectoryA((home.path() + "nuv-basic").c_str(), nullptr);
+    CreateDirectoryA((home.path() + "nuv-basic\\source").c_str(), nullptr);
+    writeFile(home.path() + "nuv-basic\\source\\signed.bas", "PRINT 1\r\n");
+    gProject.app.setText(ProjectApp::appName, "Signed");
+    gProject.app.setText(ProjectApp::appFolder, "Signed");
+    gProject.app.setText(ProjectApp::packageName, "com.nuv.signed");
+    gProject.app.setText(ProjectApp::mainProgram, "nuv-basic/source/signed.bas");
+    gProject.app.setText(ProjectApp::versionName, "1.0");
+    gProject.app.setText(ProjectApp::versionCode, "1");
+    gProject.app.setValue(ProjectApp::splashDisplay, 0);
+    prepared = gProject;
+    ProgramRun run(inst);
+    showAdvanced(run);
+
+    // Created through the dialogs.
+    const std::string keystore = home.path() + "Signed.jks";
+    fileAnswers = {keystore};
+    chooseCertificateEntry(run, 2);
+    HWND credentials = nextDialog(run);
+    ASSERT_NE(credentials, nullptr);
+    enterCredentials(credentials, "release", "Secret_42");
+    HWND identity = nextDialog(run);
+    ASSERT_NE(identity, nullptr);
+    setText(GetDlgItem(identity, 1008), "Ann Lee");
+    setText(GetDlgItem(identity, 1009), "Acme, Inc.");
+    pressAndWait(identity, IDOK);
+    HWND done = nextDialog(run);
+    ASSERT_NE(done, nullptr);
+    EXPECT_NE(boxText(done).find("successfuly created"), std::string::npos) << boxText(done);
+    saveShot(done, "certificate_created_without_java");
+    closeAndWait(done);
+    settle(run.window());
+    ASSERT_TRUE(wintest::fileExists(keystore));
+    EXPECT_EQ(ComboBox_GetCurSel(run.control(1013)), 1);
+
+    // Tested: chosen again with its alias and password, accepted at once.
+    for (const auto& [file, alias, password] :
+         {std::tuple<std::string, const char*, const char*>{keystore, "release", "Secret_42"},
+          {jks, "old", "Old_pass1"}}) {
+        SCOPED_TRACE(file);
+        fileAnswers = {file};
+        chooseCertificateEntry(run, 1);
+        credentials = nextDialog(run);
+        ASSERT_NE(credentials, nullptr);
+        enterCredentials(credentials, alias, password);
+        const std::string copy = inst.appData.path() + "TansyAPK\\tmpkeystore.jks";
+        for (int i = 0; i < 600 && wintest::fileExists(copy); ++i)
+            Sleep(100);
+        settle(run.window());
+        HWND after = nextDialog(run, nullptr, 2000);
+        if (after) saveShot(after, "certificate_test_without_java_unexpected");
+        EXPECT_EQ(after, nullptr) << "no retry, no message";
+        EXPECT_EQ(gProject.app.text(ProjectApp::keystorePath), file);
+    }
+    EXPECT_FALSE(NoJavaAnywhere::javaFound());
+
+    // Each signs a build that apksigner verifies.
+    Project p = gProject;
+    p.app.setText(ProjectApp::keystorePath, keystore);
+    p.app.setText(ProjectApp::keyAlias, "release");
+    std::string verdict = buildAndVerify(p, home.path(), tools, "Secret_42");
+    EXPECT_NE(verdict.find("CN=Ann Lee"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("O=\"Acme, Inc.\""), std::string::npos) << verdict;
+    p.app.setText(ProjectApp::keystorePath, jks);
+    p.app.setText(ProjectApp::keyAlias, "old");
+    verdict = buildAndVerify(p, home.path(), tools, "Old_pass1");
+    EXPECT_NE(verdict.find("CN=Brought Along"), std::string::npos) << verdict;
 }
 
 } // namespace

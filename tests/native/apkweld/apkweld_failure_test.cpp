@@ -114,10 +114,12 @@ TEST(ApkweldFailure, UsageWithoutAScript) {
     // No script, and an engine that does not exist.
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{}, std::vector<std::string>{"--engine", "java", "x.xml"},
-          std::vector<std::string>{"x.xml", "--engine"}}) {
+          std::vector<std::string>{"x.xml", "--engine"},
+          std::vector<std::string>{"x.xml", "--default-key-folder"}}) {
         apkweld::ProcessResult r = apkweld::runProcess({apkweldProgram().string(), args}, {}, {});
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.output.find("usage: apkweld [-v] [--engine native|apktool] <build script.xml>"),
+        EXPECT_NE(r.output.find("usage: apkweld [-v] [--engine native|apktool] "
+                                "[--default-key-folder DIR] <build script.xml>"),
                   std::string::npos)
             << r.output;
     }

@@ -6,6 +6,8 @@
 #include "project/build_run.h"
 #include "project/build_script.h"
 #include "project/project.h"
+#include "config/install_layout.h"
+#include "platform/files.h"
 #include "net/java_probe.h"
 
 #include <gtest/gtest.h>
@@ -48,34 +50,16 @@ class Installation : public ::testing::Test {
     std::string install_, tools_;
 };
 
-TEST_F(Installation, HoldsEveryToolTheProgramChecksFor) {
-    const char* tools[] = {"adb.exe",
-                           "AdbWinApi.dll",
-                           "AdbWinUsbApi.dll",
-                           "apktool.bat",
-                           "apktool.jar",
-                           "aapt.exe",
-                           "Basic.apk",
-                           "signapk.bat",
-                           "signapk.jar",
-                           "cert.x509.pem",
-                           "key.pk8",
-                           "zipalign.exe",
-                           "keytool.exe",
-                           "jli.dll",
-                           "openssl.exe",
-                           "ssleay32.dll",
-                           "libeay32.dll",
-                           "pemcleave.exe",
-                           "apkweld.exe",
-                           "convert.exe",
-                           "basic.js",
-                           "jquery-2.1.1.min.js",
-                           "jquery.mobile-1.4.5.min.css",
-                           "jquery.mobile-1.4.5.min.js",
-                           "styles.css"};
-    for (const char* t : tools)
-        EXPECT_TRUE(fileExists(tools_ + t)) << t;
+// What the program needs, and none of the placeholders of earlier trees;
+// apktool.jar, the optional apktool route, is a runnable jar.
+TEST_F(Installation, HoldsWhatTheProgramNeedsAndNoPlaceholder) {
+    for (const std::string& file : installationFiles()) EXPECT_TRUE(fileExists(install_ + file)) << file;
+    for (const char* gone : {"signapk.bat", "signapk.jar", "jli.dll", "ssleay32.dll", "libeay32.dll",
+                             "pemcleave.exe", "openssl.exe", "zipalign.exe", "convert.exe",
+                             "apktool.bat", "AdbWinApi.dll", "AdbWinUsbApi.dll"})
+        EXPECT_FALSE(fileExists(tools_ + gone)) << gone;
+    const std::string jar = wintest::readFile(tools_ + "apktool.jar");
+    EXPECT_GT(jar.size(), 1000000u) << "Debian's launcher jar (259 bytes) has no Main-Class";
 }
 
 TEST_F(Installation, HoldsTheLicenceAndTheThirdPartyNotices) {
@@ -94,21 +78,44 @@ TEST_F(Installation, JavaOnThePathIsJudgedPresent) {
     EXPECT_EQ(judgeJavaOutput(out).verdict, JavaVerdict::Usable) << out;
 }
 
-TEST_F(Installation, KeytoolThroughTheBridgeMakesARealKeystore) {
-    ScratchFolder folder("keytool");
-    const std::string keystore = folder.path() + "my key.keystore";
-    std::string out = runCaptured(
-        CommandLine("keytool -genkey -keystore ")
-            .quoted(keystore)
-            .fixed(" -alias tansy -keyalg RSA -keysize 2048 -validity 10000 -storepass secret12"
-                   " -keypass secret12 -dname \"CN=Bridge Test, O=Tansy\""),
+// apkweld.exe of the installation makes a keystore keytool reads, and tests
+// one keytool made, with the password in the environment only.
+TEST_F(Installation, ApkweldMakesAndTestsKeystoresWithoutJava) {
+    ScratchFolder folder("keystores");
+    SetEnvironmentVariableA("APKWELD_KEYSTORE_PASSWORD", "secret12");
+    const CommandRun made = runCommand(
+        CommandLine("apkweld keystore create ").quoted("my key.p12")
+            .fixed(" --alias tansy --dname \"CN=Bridge Test, O=Tansy\""),
         folder.path());
-    ASSERT_TRUE(fileExists(keystore)) << out;
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    const std::string keystore = folder.path() + "my key.p12";
+    ASSERT_TRUE(fileExists(keystore)) << made.output;
     std::string listing = runCaptured(
         CommandLine("keytool -list -v -keystore ").quoted(keystore).fixed(" -storepass secret12"),
         folder.path());
     EXPECT_NE(listing.find("PrivateKeyEntry"), std::string::npos) << listing;
     EXPECT_NE(listing.find("CN=Bridge Test"), std::string::npos) << listing;
+    runCaptured(CommandLine("keytool -genkeypair -keyalg RSA -storetype JKS -alias old "
+                            "-storepass secret12 -keypass secret12 -dname CN=Old -keystore old.jks"),
+                folder.path());
+    const struct {
+        const char* file;
+        const char* alias;
+        const char* password;
+        int exitCode;
+    } cases[] = {{"my key.p12", "tansy", "secret12", 0}, {"old.jks", "old", "secret12", 0},
+                 {"old.jks", "old", "wrong123", 5},      {"old.jks", "new", "secret12", 6},
+                 {"gone.jks", "old", "secret12", 3}};
+    for (const auto& c : cases) {
+        SetEnvironmentVariableA("APKWELD_KEYSTORE_PASSWORD", c.password);
+        const CommandRun test = runCommand(CommandLine("apkweld keystore test ")
+                                               .quoted(c.file)
+                                               .fixed(" --alias ")
+                                               .quoted(c.alias),
+                                           folder.path());
+        EXPECT_EQ(test.exitCode, c.exitCode) << c.file << " " << c.alias << ": " << test.output;
+    }
+    SetEnvironmentVariableA("APKWELD_KEYSTORE_PASSWORD", nullptr);
 }
 
 TEST_F(Installation, AdbAnswersFromTheDemoDevice) {
@@ -123,8 +130,8 @@ TEST_F(Installation, ApkweldThroughTheBridgeProducesAVerifiedApk) {
     CreateDirectoryA((home.path() + "nuv-basic").c_str(), nullptr);
     CreateDirectoryA((home.path() + "nuv-basic\\source").c_str(), nullptr);
     const std::string program = "PRINT \"Hello from Wine\"\r\n";
-    HANDLE f = CreateFileA((home.path() + "nuv-basic\\source\\hello.bas").c_str(), GENERIC_WRITE, 0,
-                           nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileA((home.path() + "nuv-basic\\source\\hello.bas").c_str(), GENERIC_WRITE,
+                           0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(f, program.data(), static_cast<DWORD>(program.size()), &written, nullptr);
@@ -149,13 +156,40 @@ TEST_F(Installation, ApkweldThroughTheBridgeProducesAVerifiedApk) {
     ASSERT_TRUE(fileExists(apk)) << out;
 
     // apksigner is not one of the program's tools: the same bridge reaches it.
-    ASSERT_TRUE(
-        CopyFileA((tools_ + "adb.exe").c_str(), (home.path() + "apksigner.exe").c_str(), FALSE));
-    std::string verify =
-        runCaptured(CommandLine("apksigner.exe verify -v ").quoted(apk), home.path());
+    ASSERT_TRUE(CopyFileA((tools_ + "adb.exe").c_str(), (home.path() + "apksigner.exe").c_str(),
+                          FALSE));
+    std::string verify = runCaptured(
+        CommandLine("apksigner.exe verify -v ").quoted(apk), home.path());
     EXPECT_NE(verify.find("Verified using v2 scheme (APK Signature Scheme v2): true"),
               std::string::npos)
         << verify;
+}
+
+// The apktool route really runs from the installation: java -jar
+// tools\\apktool.jar, with the machine's Java (here the bridge java.exe of the
+// prefix's Windows folder).
+TEST_F(Installation, TheApktoolRouteRunsFromTheInstallation) {
+    ScratchFolder home("apktool route");
+    CreateDirectoryA((home.path() + "nuv-basic").c_str(), nullptr);
+    CreateDirectoryA((home.path() + "nuv-basic\\source").c_str(), nullptr);
+    ASSERT_TRUE(files::writeWholeFile(home.path() + "nuv-basic\\source\\hello.bas", "PRINT 1\r\n"));
+    Project p;
+    resetProject(p);
+    p.app.setText(ProjectApp::appName, "Route");
+    p.app.setText(ProjectApp::appFolder, "Route");
+    p.app.setText(ProjectApp::packageName, "com.nuv.route");
+    p.app.setText(ProjectApp::mainProgram, "nuv-basic/source/hello.bas");
+    p.app.setText(ProjectApp::versionName, "1.0");
+    p.app.setText(ProjectApp::versionCode, "1");
+    p.app.setValue(ProjectApp::splashDisplay, 0);
+    const std::string script = home.path() + "Route.xml";
+    ASSERT_TRUE(writeBuildScript(p, {home.path(), install_, envValue("TEMP")}, script));
+    const std::string out =
+        runCaptured(CommandLine("apkweld -v --engine apktool ").quoted(script), "");
+    EXPECT_NE(out.find("Route.apk correctly produced"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no main manifest attribute"), std::string::npos) << out;
+    EXPECT_NE(out.find("apktool.jar"), std::string::npos) << out;
+    EXPECT_TRUE(fileExists(home.path() + "Route.apk")) << out;
 }
 
 TEST_F(Installation, AMissingHostProgramGivesAClearErrorAndNoHang) {

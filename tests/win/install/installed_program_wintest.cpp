@@ -1,6 +1,6 @@
 // The assembled installation started for real, as a user starts it: the
-// start-up checks find Java, the tools and the base APK they expect, show no
-// message, and the first-run screen follows.
+// start-up checks find the files and the base APK they expect, show no
+// message, and the first-run screen follows; without any Java as well.
 #include "win/app_program_run_win.h"
 #include "win/install/installed_program_win.h"
 #include "win/device_win_support.h"
@@ -74,6 +74,67 @@ TEST(InstalledProgram, ClosedDuringTheSplashEndsAtOnceWithCodeZero) {
     if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+}
+
+// Nothing ordinary needs Java: with no java.exe in the Windows folder (where
+// the test prefix keeps its bridge) nor anywhere on PATH, the installed
+// program goes through its checks without a word to the projects screen.
+TEST(InstalledProgram, StartsWithoutJavaToTheProjectsScreen) {
+    std::string dir = wintest::envValue("TANSY_INSTALL_DIR");
+    ASSERT_FALSE(dir.empty()) << "TANSY_INSTALL_DIR is not set: run these tests through ./dev test";
+    const std::string install = wintest::winPath(dir) + "\\";
+    test::LoopbackWeb::stopIfRunning();
+
+    char windowsFolder[MAX_PATH];
+    GetWindowsDirectoryA(windowsFolder, MAX_PATH);
+    const std::string java = std::string(windowsFolder) + "\\java.exe", hidden = java + ".hidden";
+    const bool moved = wintest::fileExists(java) && MoveFileA(java.c_str(), hidden.c_str());
+    char found[MAX_PATH];
+    const bool javaLeft = SearchPathA(nullptr, "java.exe", nullptr, MAX_PATH, found, nullptr) != 0;
+
+    // A home directory already chosen: the projects screen comes next.
+    char appData[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, appData), S_OK);
+    const std::string settings = std::string(appData) + "\\TansyAPK\\";
+    CreateDirectoryA(settings.c_str(), nullptr);
+    wintest::ScratchFolder home("no java home");
+    const std::string ini = "[Config]\r\napk_folder=" + home.path() + "\r\n";
+    HANDLE f = CreateFileA((settings + "TansyAPK.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
+    CloseHandle(f);
+
+    PROCESS_INFORMATION pi;
+    const bool started = !javaLeft && installtest::startInstalledProgram(install, pi);
+    HWND main = nullptr;
+    std::vector<HWND> windows;
+    DWORD start = GetTickCount();
+    while (started && !main && GetTickCount() - start < 60000) {
+        windows = installtest::visibleWindowsOf(pi.dwProcessId);
+        for (HWND w : windows)
+            if (apptest::textOf(w).rfind("Tansy APK v2016-07-27", 0) == 0 && GetDlgItem(w, 1042))
+                main = w; // the projects screen's About button
+        if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
+    }
+    std::string shown;
+    for (HWND w : windows)
+        shown += " [" + apptest::textOf(w) + ": " + apptest::textOf(GetDlgItem(w, 12300)) + "]";
+    if (main) {
+        EXPECT_EQ(installtest::visibleWindowsOf(pi.dwProcessId).size(), 1u) << "no message on the way";
+        EXPECT_TRUE(apptest::saveShot(main, "installed_projects_without_java"));
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    }
+    if (started) {
+        if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    if (moved) MoveFileA(hidden.c_str(), java.c_str());
+    DeleteFileA((settings + "TansyAPK.ini").c_str());
+    ASSERT_FALSE(javaLeft) << "a java.exe is still on PATH: " << found;
+    EXPECT_NE(main, nullptr) << "no projects screen; the program showed" << shown;
 }
 
 } // namespace
