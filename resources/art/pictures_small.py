@@ -29,7 +29,7 @@ def program_icon_16():
 
 
 def program_icon(n):
-    """At 32 and 48 pixels: five heads, a stem and two plain leaves, laid
+    """At 32, 48 and 256 pixels: five heads, a stem and two plain leaves, laid
     out on a 32-pixel grid and scaled."""
     k = n / 32
 
@@ -170,6 +170,8 @@ def pictures():
     yield "aico16", 16, 16, "icon", program_icon_16()
     yield "aico32", 32, 32, "icon", program_icon(32)
     yield "aico48", 48, 48, "icon", program_icon(48)
+    # Explorer's large views and the Start menu of newer systems ask for 256.
+    yield "aico256", 256, 256, "icon", program_icon(256)
     yield "ICO72", 72, 72, 24, app_icon()
     yield "NEWP", 84, 84, 8, new_project_tile()
     yield "DEL", 13, 13, 24, delete_cross()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws every picture of the program into the folder given as $1: the
 # bitmaps NAME.bmp (BMP3, 8-bit palette or 24-bit as listed), the program
-# icon aico.ico (16, 32 and 48 pixels) and powered.jpg. With a second
+# icon aico.ico (16, 32, 48 and 256 pixels, the last PNG-compressed
+# as Windows expects) and powered.jpg. With a second
 # argument only that one picture is drawn (the command-line build needs
 # powered.jpg alone).
 #
@@ -58,7 +59,7 @@ fi
 
 xargs -P "$(nproc)" -L 1 bash -c 'render_one "$@"' _ "$out" "$work" <"$work/list.txt"
 
-convert "$work/aico16.png" "$work/aico32.png" "$work/aico48.png" "$out/aico.ico"
+convert "$work/aico16.png" "$work/aico32.png" "$work/aico48.png" "$work/aico256.png" "$out/aico.ico"
 
 # Every bitmap must have the size and colour depth the program expects.
 bad=0

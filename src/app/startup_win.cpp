@@ -1,6 +1,8 @@
 #include "app/startup_win.h"
 
 #include "config/install_layout.h"
+#include "config/ini_file.h"
+#include "device/adb_provision.h"
 #include "language/language.h"
 #include "app/main_window_win.h"
 #include "app/menus_win.h"
@@ -44,9 +46,16 @@ int runProgram(const StartupOptions& options) {
     CreateDirectoryA((layout.localAppData + "\\" + layout.programName).c_str(), nullptr);
     files::createFolders(layout.settingsFolder + "system\\framework\\");
 
-    // Tools started by bare name are found in our tools folder first.
-    SetEnvironmentVariableA(
-        "PATH", pathWithFolderFirst(layout.installFolder + "tools", environmentValue("PATH")).c_str());
+    // Tools started by bare name are found in our tools folder first, then in
+    // the platform-tools unpacked on first need and in the folder of an adb
+    // the user chose instead.
+    std::string iniText;
+    files::readWholeFile(layout.iniPath, iniText);
+    const std::string ownAdb = readIniValue(iniText, "Config", kOwnAdbFolderKey).value_or("");
+    SetEnvironmentVariableA("PATH", pathWithToolFolders(layout.installFolder + "tools",
+                                                        platformToolsFolder(layout.settingsFolder),
+                                                        ownAdb, environmentValue("PATH"))
+                                        .c_str());
     // apkweld keeps the default key in the user's settings folder, which an
     // uninstall or an upgrade never removes (and makes it there on first need).
     std::string keyFolder = layout.settingsFolder;

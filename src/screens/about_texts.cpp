@@ -82,22 +82,31 @@ std::string aboutComponentsPage() {
                 "our APK builder: builds, signs, and makes and tests keystores; MIT License, "
                 "like Tansy APK.",
                 "apkweld") +
-           tool("libgcrypt",
+           tool("libgcrypt and libgpg-error",
                 "the cryptography of apkweld's signer and keystores; GNU LGPL 2.1 or "
-                "later, its DLLs beside apkweld.exe.",
+                "later, their DLLs beside apkweld.exe, the licence's full text in "
+                "licenses\\LGPL-2.1.txt.",
                 "libgcrypt") +
-           tool("zlib", "reads and writes the APK's archive inside apkweld; zlib License.",
+           tool("zlib",
+                "reads and writes the APK's archive inside apkweld and unpacks the "
+                "platform-tools archive; zlib License.",
                 "zlib") +
            tool("stb_image and RapidXml",
                 "read images and the build script inside apkweld; "
                 "public domain or MIT, and Boost Software License 1.0.",
                 "apkweld-libraries") +
-           tool("adb", "Android Debug Bridge, talks to the device over USB; Apache License 2.0.",
-                "adb") +
+           tool("CLI11", "reads the command line of tansyapk.com; BSD 3-Clause License.", "cli11") +
            tool("jQuery and jQuery Mobile",
                 "packaged with apps that use web pages; MIT "
                 "License.",
                 "jquery") +
+           "[b]Downloaded on first need:[/b][eol][eop]" +
+           tool("adb",
+                "Android Debug Bridge, talks to the device over USB; not shipped with Tansy APK, "
+                "downloaded from Google's platform-tools when a USB connection first needs it, "
+                "under the platform-tools terms (Apache License 2.0 and others, in its "
+                "NOTICE.txt).",
+                "adb") +
            "[b]Optional:[/b][eol][eop]" +
            tool("apktool and aapt",
                 "the route for what apkweld does not build itself, used only when they and "

@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "analysis/local_tree.h"
 #include "device/device_access.h"
+#include "screens/adb_offer.h"
 #include "screens/wizard_state.h"
 
 namespace tansy {
@@ -72,6 +73,12 @@ void gatherLocalFiles(const std::string& homeDirectory, const std::function<bool
 void gatherDeviceFiles(int connectionKind, const std::function<bool()>& stillCurrent) {
     const DeviceContext context = contextFor(connectionKind);
     DeviceState found = deviceValuesFor(connectionKind);
+    // Without adb there is nothing to search with over USB; the offer to get
+    // it told the user why.
+    if (connectionKind == kConnectionUsb && !makeAdbAvailable()) {
+        if (stillCurrent()) postToMain(MsgNoDevice, 0);
+        return;
+    }
     if (stillCurrent()) postToMain(MsgDeviceSearchStarted);
     found.deviceName = detectDevice(context, found);
     found.deviceStorageRoot.clear();
@@ -162,6 +169,8 @@ class InstallReports : public DeviceEvents {
 void installBuiltApk(int connectionKind, const std::string& apkPath,
                      const std::string& packageName) {
     std::lock_guard<std::mutex> oneAtATime(deviceWorkLock());
+    // Without adb the install finds no device and says so.
+    if (connectionKind == kConnectionUsb) makeAdbAvailable();
     DeviceState state = deviceValuesFor(connectionKind);
     InstallReports reports(connectionKind, state);
     installApk(contextFor(connectionKind), state, InstallJob{apkPath, packageName}, reports);

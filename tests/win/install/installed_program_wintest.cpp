@@ -2,6 +2,7 @@
 // start-up checks find the files and the base APK they expect, show no
 // message, and the first-run screen follows; without any Java as well.
 #include "win/app_program_run_win.h"
+#include "win/install/installed_program_win.h"
 #include "win/device_win_support.h"
 #include "win/net/loopback_web.h"
 
@@ -14,46 +15,6 @@
 
 namespace tansy {
 namespace {
-
-struct ProcessWindows {
-    DWORD processId;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK collectWindow(HWND window, LPARAM param) {
-    auto* found = reinterpret_cast<ProcessWindows*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid == found->processId && IsWindowVisible(window)) found->windows.push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> visibleWindowsOf(DWORD processId) {
-    ProcessWindows found{processId, {}};
-    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&found));
-    return found.windows;
-}
-
-// Starts the installed program with a temporary folder of its own. Closed
-// during its start-up checks, the program ends at once while the command it
-// had started (Java's version through cmd) runs on; sharing this process's
-// folder, that command's "temp.bat" and "dump.txt" would meet the next test's.
-bool startInstalledProgram(const std::string& install, PROCESS_INFORMATION& pi) {
-    const std::string ownTemp = wintest::envValue("TEMP") + "\\installed-program";
-    CreateDirectoryA(ownTemp.c_str(), nullptr);
-    const std::string temp = wintest::envValue("TEMP"), tmp = wintest::envValue("TMP");
-    SetEnvironmentVariableA("TEMP", ownTemp.c_str());
-    SetEnvironmentVariableA("TMP", ownTemp.c_str());
-    std::string commandLine = "\"" + install + "TansyAPK.exe\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    pi = PROCESS_INFORMATION{};
-    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, install.c_str(), &si, &pi);
-    SetEnvironmentVariableA("TEMP", temp.c_str());
-    SetEnvironmentVariableA("TMP", tmp.empty() ? nullptr : tmp.c_str());
-    return started;
-}
 
 TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
     std::string dir = wintest::envValue("TANSY_INSTALL_DIR");
@@ -70,32 +31,19 @@ TEST(InstalledProgram, StartsThroughTheChecksToTheFirstRunScreen) {
     DeleteFileA((std::string(appData) + "\\TansyAPK.pos").c_str());
 
     PROCESS_INFORMATION pi;
-    ASSERT_TRUE(startInstalledProgram(install, pi));
+    ASSERT_TRUE(installtest::startInstalledProgram(install, pi));
 
     // The main window, once its first-run screen has its Next button (1006).
-    HWND main = nullptr;
-    std::vector<HWND> windows;
-    DWORD start = GetTickCount();
-    while (!main && GetTickCount() - start < 60000) {
-        windows = visibleWindowsOf(pi.dwProcessId);
-        for (HWND w : windows)
-            if (apptest::textOf(w).rfind("Tansy APK v2016-07-27", 0) == 0 && GetDlgItem(w, 1006))
-                main = w;
-        if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
-    }
     std::string shown;
-    for (HWND w : windows)
-        shown += " [" + apptest::textOf(w) + ": " + apptest::textOf(GetDlgItem(w, 12300)) + "]";
+    HWND main = installtest::waitForFirstRunScreen(pi, shown);
     ASSERT_NE(main, nullptr) << "no first-run screen; the program showed" << shown;
+    EXPECT_EQ(apptest::textOf(main).rfind("Tansy APK v2016-07-27", 0), 0u) << apptest::textOf(main);
     EXPECT_EQ(apptest::textOf(GetDlgItem(main, 1001)), "Welcome to Tansy APK");
     // No message box on the way: the main window is the program's only window.
-    EXPECT_EQ(visibleWindowsOf(pi.dwProcessId).size(), 1u);
+    EXPECT_EQ(installtest::visibleWindowsOf(pi.dwProcessId).size(), 1u);
     EXPECT_TRUE(apptest::saveShot(main, "installed_first_run"));
 
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    installtest::closeProgram(main, pi);
 }
 
 TEST(InstalledProgram, ClosedDuringTheSplashEndsAtOnceWithCodeZero) {
@@ -105,12 +53,12 @@ TEST(InstalledProgram, ClosedDuringTheSplashEndsAtOnceWithCodeZero) {
     test::LoopbackWeb::stopIfRunning();
 
     PROCESS_INFORMATION pi;
-    ASSERT_TRUE(startInstalledProgram(install, pi));
+    ASSERT_TRUE(installtest::startInstalledProgram(install, pi));
     // The splash screen: the main window before its first screen's controls.
     HWND main = nullptr;
     DWORD start = GetTickCount();
     while (!main && GetTickCount() - start < 30000) {
-        for (HWND w : visibleWindowsOf(pi.dwProcessId))
+        for (HWND w : installtest::visibleWindowsOf(pi.dwProcessId))
             if (apptest::textOf(w).rfind("Tansy APK v2016-07-27", 0) == 0 && GetDlgItem(w, 1001) &&
                 !GetDlgItem(w, 1002))
                 main = w;
@@ -158,12 +106,12 @@ TEST(InstalledProgram, StartsWithoutJavaToTheProjectsScreen) {
     CloseHandle(f);
 
     PROCESS_INFORMATION pi;
-    const bool started = !javaLeft && startInstalledProgram(install, pi);
+    const bool started = !javaLeft && installtest::startInstalledProgram(install, pi);
     HWND main = nullptr;
     std::vector<HWND> windows;
     DWORD start = GetTickCount();
     while (started && !main && GetTickCount() - start < 60000) {
-        windows = visibleWindowsOf(pi.dwProcessId);
+        windows = installtest::visibleWindowsOf(pi.dwProcessId);
         for (HWND w : windows)
             if (apptest::textOf(w).rfind("Tansy APK v2016-07-27", 0) == 0 && GetDlgItem(w, 1042))
                 main = w; // the projects screen's About button
@@ -173,7 +121,7 @@ TEST(InstalledProgram, StartsWithoutJavaToTheProjectsScreen) {
     for (HWND w : windows)
         shown += " [" + apptest::textOf(w) + ": " + apptest::textOf(GetDlgItem(w, 12300)) + "]";
     if (main) {
-        EXPECT_EQ(visibleWindowsOf(pi.dwProcessId).size(), 1u) << "no message on the way";
+        EXPECT_EQ(installtest::visibleWindowsOf(pi.dwProcessId).size(), 1u) << "no message on the way";
         EXPECT_TRUE(apptest::saveShot(main, "installed_projects_without_java"));
         PostMessageW(main, WM_CLOSE, 0, 0);
     }
