@@ -91,9 +91,21 @@ cp "$win/tools/Basic.apk" "$tools/Basic.apk"
 # No default key: an older tree's pair is left where it is, for apkweld to
 # move into the user's settings folder on its first build.
 
-# The five web files of the HX companion library.
+# The five web files of the HX companion library. jQuery 2.1.1 is the npm
+# registry's package, fetched as npm would and checked against the digest the
+# registry gives for it (dist.integrity), so that npm itself is not needed.
 if [ ! -f "$cache/jquery-2.1.1.tgz" ]; then
-  ( cd "$cache" && npm pack --silent jquery@2.1.1 >/dev/null )
+  python3 - "$cache/jquery-2.1.1.tgz" <<'PY'
+import base64, hashlib, sys, urllib.request
+url = 'https://registry.npmjs.org/jquery/-/jquery-2.1.1.tgz'
+integrity = 'y+iOyLV9My82vtN1cc96DLlklSv15h5Jjug52TK+vXmgtN/dE89WvmP1W/g7lL+RWFzdsTmBwJgX/yf4RY9mPA=='
+data = urllib.request.urlopen(url, timeout=120).read()
+if base64.b64encode(hashlib.sha512(data).digest()).decode() != integrity:
+    sys.exit(url + ': the download is not the published package (its SHA-512 differs)')
+with open(sys.argv[1] + '.part', 'wb') as f:
+    f.write(data)
+PY
+  mv "$cache/jquery-2.1.1.tgz.part" "$cache/jquery-2.1.1.tgz"
 fi
 tar -xzf "$cache/jquery-2.1.1.tgz" -C "$cache" package/dist/jquery.min.js
 cp "$cache/package/dist/jquery.min.js" "$tools/jquery-2.1.1.min.js"
