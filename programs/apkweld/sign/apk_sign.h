@@ -22,6 +22,11 @@ struct SignOptions {
 bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOptions &o,
              Bytes &signedApk, std::string &error);
 
+// The detached PKCS#7 SignedData of a JAR signature file (.SF) over which
+// `signature` was made with digest h: the certificates and one SignerInfo,
+// no signed attributes, as apksigner writes it.
+Bytes jarSignatureBlock(const SigningIdentity &id, crypto::Hash h, const Bytes &signature);
+
 // One line for the verbose console: the schemes, digests and key, and the
 // certificate's subject.
 std::string signingSummary(const SigningIdentity &id, const SignOptions &o);

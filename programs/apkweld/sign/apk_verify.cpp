@@ -285,7 +285,8 @@ bool readEntry(const ZipArchive &a, const ZipEntry &e, std::string &text, std::s
     return true;
 }
 
-bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
+bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error,
+              bool apkSchemes = true) {
     const ZipEntry *manifestEntry = nullptr, *sfEntry = nullptr, *blockEntry = nullptr;
     for (const auto &e : a.entries()) {
         if (listedInManifest(e.name) || e.name.back() == '/') continue;
@@ -346,7 +347,7 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
         ids.insert(id);
         at = comma + 1;
     }
-    if (!ids.count("2") || !ids.count("3"))
+    if (apkSchemes && (!ids.count("2") || !ids.count("3")))
         return fail(error, "CERT.SF does not say that the APK is signed with v2 and v3");
 
     std::map<std::string, const ManifestSection *> listed;
@@ -386,6 +387,10 @@ bool verifyV1(const ZipArchive &a, Bytes &certificate, std::string &error) {
 }
 
 } // namespace
+
+bool verifyJarSignature(const ZipArchive &a, Bytes &certificate, std::string &error) {
+    return verifyV1(a, certificate, error, false);
+}
 
 VerifyResult verifyApk(const Bytes &apk) {
     VerifyResult result;
