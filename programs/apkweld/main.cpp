@@ -1,7 +1,10 @@
-// apkweld: builds a signed APK from a base APK and a build script.
-//   apkweld [-v] [--engine native|apktool] <script.xml>
+// apkweld: builds a signed APK (or App Bundle) from a base APK and a build
+// script, and tells whether Google Play will take an APK or bundle.
+//   apkweld [-v] [--engine native|apktool] [--output-format apk|aab] <script.xml>
+//   apkweld --play-check <file.apk|file.aab>
 #include "builder.h"
 #include "base/platform.h"
+#include "bundle/play_check.h"
 
 #include <cstdlib>
 
@@ -10,11 +13,20 @@ int main(int argc, char **argv) {
     BuildOptions options;
     std::vector<std::string> args = utf8Arguments(argc, argv);
     size_t scripts = 0;
+    std::string playCheck;
     bool usable = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "-v") {
             options.verbose = true;
+        } else if (a == "--output-format") {
+            const std::string format = i + 1 < args.size() ? args[++i] : "";
+            if (format == "aab") options.format = OutputFormat::Bundle;
+            else if (format == "apk") options.format = OutputFormat::Apk;
+            else usable = false;
+        } else if (a == "--play-check") {
+            if (i + 1 >= args.size()) usable = false;
+            else playCheck = args[++i];
         } else if (a == "--engine") {
             const std::string engine = i + 1 < args.size() ? args[++i] : "";
             if (engine == "apktool") options.engine = Engine::Apktool;
@@ -24,11 +36,14 @@ int main(int argc, char **argv) {
             options.scriptPath = a, ++scripts;
         }
     }
+    if (!playCheck.empty() && usable && scripts == 0)
+        return aab::runPlayCheck(fs::u8path(playCheck), writeOut);
     if (scripts != 1 || !usable) options.scriptPath.clear();
     options.write = writeOut;
     if (options.scriptPath.empty()) {
         writeOut("apkweld " + std::string(kVersion) +
-                 "\nusage: apkweld [-v] [--engine native|apktool] <build script.xml>\n");
+                 "\nusage: apkweld [-v] [--engine native|apktool] [--output-format apk|aab] "
+                 "<build script.xml>\n       apkweld --play-check <file.apk|file.aab>\n");
         return 2;
     }
     options.platform = hostPlatform();
