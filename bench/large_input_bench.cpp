@@ -3,7 +3,7 @@
 // files. Each is timed at one size and at four times that size: a reader
 // that stays linear takes about four times as long, not sixteen.
 #include "analysis/permissions.h"
-#include "script.h"
+#include "script/script.h"
 
 #include <chrono>
 #include <cstdio>

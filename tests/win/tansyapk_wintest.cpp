@@ -3,8 +3,8 @@
 // for the current user, and its failures' exit codes. The builds themselves
 // are tested natively, where the tools run without the bridges.
 #include "project/project_file.h"
-#include "paths.h"
-#include "process.h"
+#include "base/paths.h"
+#include "base/process.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

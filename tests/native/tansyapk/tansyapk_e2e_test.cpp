@@ -4,7 +4,7 @@
 #include "project/names.h"
 #include "project/project_file.h"
 #include "../project/scratch_home.h"
-#include "process.h"
+#include "base/process.h"
 
 #include <gtest/gtest.h>
 
