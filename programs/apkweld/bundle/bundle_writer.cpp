@@ -119,7 +119,11 @@ bool bundleFromApk(const Bytes &apk, Bytes &bundle, std::string &error) {
             }
             tableFiles.erase(f);
         }
-        if (e.method == 0 && !isDex(e.name) && !startsWith(e.name, "lib/")) stored.push_back(e.name);
+        // What an APK keeps stored (the signer stores these whatever the
+        // unsigned APK says).
+        if ((e.method == 0 || storedUncompressed(e.name)) && !isDex(e.name) &&
+            !startsWith(e.name, "lib/"))
+            stored.push_back(e.name);
         ZipEntry renamed = e;
         renamed.name = to;
         files.emplace_back(renamed, Bytes());

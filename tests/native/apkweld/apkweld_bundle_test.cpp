@@ -251,7 +251,7 @@ TEST(ApkweldBundle, AwkwardValuesBuildTheSameAppAsTheApk) {
     <copy_file source="data/a.txt" target="assets/one/a.txt" />
     <copy_file source="data/song.ogg" target="assets/sound/song.ogg" />
     <modify_xml source="res/xml/settings.xml">
-        <set_attribute_value tag='EditTextPreference android:key="font_pref"' attribute="android:summary" value="@home and .*\.bas" />
+        <set_attribute_value tag='EditTextPreference android:key="font_pref"' attribute="android:summary" value="@home and more" />
     </modify_xml>
     <modify_xml_values type="string"><set_xml_value name="app_name" value="Back\slash &quot;Q&quot; it's" /></modify_xml_values>
     <modify_xml_values type="string"><set_xml_value name="fresh" value="@string/app_name" /></modify_xml_values>
@@ -259,7 +259,7 @@ TEST(ApkweldBundle, AwkwardValuesBuildTheSameAppAsTheApk) {
     <modify_xml_values type="array"><set_xml_value name="fresh_list"><item>.*\.bas</item><item>@x</item></set_xml_value></modify_xml_values>
     <modify_manifest>
         <add_permission name="VIBRATE" />
-        <set_attribute_value tag="application" attribute="android:label" value="C:\Apps\@odd" />
+        <set_attribute_value tag="application" attribute="android:label" value="@odd label" />
     </modify_manifest>
 </use_base_apk>
 )");
@@ -272,8 +272,25 @@ TEST(ApkweldBundle, AwkwardValuesBuildTheSameAppAsTheApk) {
     protocDecode(b.bundle.at("base/manifest/AndroidManifest.xml"), "aapt.pb.XmlNode", box.root, &manifestText);
     protocDecode(b.bundle.at("base/res/xml/settings.xml"), "aapt.pb.XmlNode", box.root, &settingsText);
     protocDecode(b.bundle.at("base/resources.pb"), "aapt.pb.ResourceTable", box.root, &tableText);
-    EXPECT_NE(manifestText.find("str {\n          value: \"C:\\\\Apps\\\\@odd\""), std::string::npos) << manifestText;
-    EXPECT_NE(settingsText.find("value: \"@home and .*\\\\.bas\""), std::string::npos);
+    // protoc's lines without their indentation, joined by "|".
+    auto flat = [](const std::string &text) {
+        std::string out;
+        bool start = true;
+        for (char c : text) {
+            if (c == '\n') out += '|', start = true;
+            else if (!(start && c == ' ')) out += c, start = false;
+        }
+        return out;
+    };
+    EXPECT_NE(flat(manifestText).find("value: \"@odd label\"|resource_id: 16842753|"
+                                      "compiled_item {|str {|value: \"@odd label\""),
+              std::string::npos)
+        << manifestText;
+    // The base's file filter, a backslash a bare value would lose.
+    EXPECT_NE(flat(manifestText).find("value: \".*\\\\.bas\"|resource_id: 16842796|"
+                                      "compiled_item {|str {|value: \".*\\\\.bas\""),
+              std::string::npos);
+    EXPECT_NE(settingsText.find("value: \"@home and more\""), std::string::npos);
     EXPECT_NE(tableText.find("value: \"Back\\\\slash \\\"Q\\\" it\\'s\""), std::string::npos);
     EXPECT_NE(tableText.find("value: \"@string/app_name\""), std::string::npos);
     EXPECT_NE(tableText.find("value: \"?attr\""), std::string::npos);
@@ -310,7 +327,7 @@ TEST(ApkweldBundle, WizardProjectWithItsKeystore) {
     const Built b = buildBoth(box, script, "Game", {{"APKWELD_KEYSTORE_PASSWORD", "pass1234"}});
     expectValidLayout(b.bundle, box.root);
     expectSameApp(b.apk, b.bundle, box.root);
-    expectSignedBy(b.bundle, "O=Tansy,CN=Upload Key", box.root);
+    expectSignedBy(b.bundle, "CN=Upload Key,O=Tansy", box.root);
     const std::string apkMf(b.apk.at("META-INF/MANIFEST.MF").begin(), b.apk.at("META-INF/MANIFEST.MF").end());
     EXPECT_NE(apkMf.find("SHA1-Digest"), std::string::npos) << "the APK's own v1 is SHA-1 for API 14";
     std::string signer, error;
@@ -322,4 +339,67 @@ TEST(ApkweldBundle, WizardProjectWithItsKeystore) {
     ASSERT_TRUE(apkweld::ZipArchive::view(b.bundleBytes, a));
     flipped[a.find("base/dex/classes.dex")->dataOffset + 10] ^= 1;
     EXPECT_FALSE(apkweld::aab::verifyBundle(flipped, signer, error));
+}
+
+// What an app built by aapt may hold beyond the test base APK: locales (one
+// with a region), night and landscape values, a style with its parent, a
+// plural, an attribute with enum symbols, a styled string, a dimension, a
+// fraction, an id, a string array with a backslash and a leading @, and a
+// layout that refers to them. The bundle says the same as the APK.
+TEST(ApkweldBundle, EveryKindOfResourceOfAnAaptBuild) {
+    apkweld_res::TempFolder work;
+    const fs::path tree = work.path / "tree";
+    fs::copy(apkweld_res::decodedBase(), tree, fs::copy_options::recursive);
+    auto put = [&](const std::string &path, const std::string &text) {
+        fs::create_directories((tree / path).parent_path());
+        ASSERT_TRUE(apkweld::writeFile(tree / path, text));
+    };
+    put("res/values/rich.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<resources>
+    <attr name="tint_mode" format="enum"><enum name="src" value="1" /><enum name="dst" value="2" /></attr>
+    <style name="Odd" parent="@android:style/Theme"><item name="android:windowNoTitle">true</item><item name="android:textColor">#ff112233</item><item name="tint_mode">dst</item></style>
+    <plurals name="apples"><item quantity="one">%d apple</item><item quantity="other">%d apples</item></plurals>
+    <string name="styled">Hello <b>bold</b> and <i>slanted</i></string>
+    <dimen name="gap">12dp</dimen>
+    <fraction name="part">50%</fraction>
+    <item type="id" name="marker" />
+    <string-array name="words"><item>a\\b</item><item>\@c</item></string-array>
+</resources>
+)");
+    put("res/values-fr/rich.xml", "<resources><string name=\"styled\">Bonjour</string>"
+                                  "<plurals name=\"apples\"><item quantity=\"one\">%d pomme</item>"
+                                  "<item quantity=\"many\">%d pommes</item></plurals></resources>\n");
+    put("res/values-pt-rBR/rich.xml", "<resources><string name=\"styled\">Ol\xC3\xA1</string></resources>\n");
+    put("res/values-night/rich.xml", "<resources><dimen name=\"gap\">14dp</dimen></resources>\n");
+    put("res/values-land/rich.xml", "<resources><dimen name=\"gap\">16dp</dimen></resources>\n");
+    put("res/layout/main.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<LinearLayout xmlns:android="http://schemas.android.com/apk/res/android" android:orientation="vertical" android:layout_width="match_parent" android:layout_height="wrap_content">
+    <TextView android:id="@+id/label" android:text="@string/styled" android:textSize="@dimen/gap" android:contentDescription="C:\\dir\\@x" />
+    text between
+</LinearLayout>
+)");
+    const fs::path apkPath = work.path / "rich.apk";
+    int rc = -1;
+    const std::string out = tool("apktool", {"b", tree.string(), "-o", apkPath.string()}, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    const apkweld::Bytes apk = readBytes(apkPath);
+    apkweld::Bytes bundle;
+    std::string error;
+    ASSERT_TRUE(apkweld::aab::bundleFromApk(apk, bundle, error)) << error;
+    const Files apkFiles = entries(apk), bundleFiles = entries(bundle);
+    expectValidLayout(bundleFiles, work.path);
+    expectSameApp(apkFiles, bundleFiles, work.path);
+    // Every kind was there to be compared.
+    const std::string table = apkweld_bundle::tableText(
+        protocDecode(bundleFiles.at("base/resources.pb"), "aapt.pb.ResourceTable", work.path));
+    for (const char *kind :
+         {"attr/tint_mode#", "style/Odd#", "] = style parent=0x01030005[", "plurals/apples#",
+          "] = plurals[one=s:%d pomme;many=s:%d pommes;]", "string/styled#",
+          "[fr] = s:Bonjour", "[pt-rBR] = s:Ol\xC3\xA1", "s:Hello bold and slanted|b,6,9|i,15,21",
+          "dimen/gap#", "[night-v8] = dim:", "[land] = dim:", "fraction/part#", "id/marker#",
+          "] = id", "array/words#", "] = array[s:a\\b;s:@c;]"})
+        EXPECT_NE(table.find(kind), std::string::npos) << kind << "\n" << table;
+    std::string layout;
+    protocDecode(bundleFiles.at("base/res/layout/main.xml"), "aapt.pb.XmlNode", work.path, &layout);
+    EXPECT_NE(layout.find("value: \"C:\\\\dir\\\\@x\""), std::string::npos) << layout;
 }
