@@ -8,6 +8,7 @@
 #include "project/build_run.h"
 #include "project/build_script.h"
 #include "project/bundle_export.h"
+#include "project/project_file.h"
 #include "project/build_window_win.h"
 #include "common/text.h"
 #include "project/build_turns.h"
