@@ -54,8 +54,7 @@ class Converter {
     // An Item of any value: strings from the global pool (styled when the
     // pool styles them), the rest through primitiveItem.
     bool item(const ResValue &v, proto::Writer &out);
-    bool value(const ArscPackage &p, const std::string &type, const ArscEntry &e,
-               proto::Writer &out);
+    bool value(const std::string &type, const ArscEntry &e, proto::Writer &out);
     bool bag(const std::string &type, const ArscEntry &e, proto::Writer &compound);
 
     const ArscTable &t_;
@@ -163,9 +162,7 @@ bool Converter::bag(const std::string &type, const ArscEntry &e, proto::Writer &
     return true;
 }
 
-bool Converter::value(const ArscPackage &p, const std::string &type, const ArscEntry &e,
-                      proto::Writer &out) {
-    (void)p;
+bool Converter::value(const std::string &type, const ArscEntry &e, proto::Writer &out) {
     if (e.flags & kEntryWeak) out.boolean(kValueWeak, true);
     if (e.complex()) {
         proto::Writer compound;
@@ -238,7 +235,7 @@ bool Converter::package(const ArscPackage &p, proto::Writer &out) {
                 }
                 proto::Writer configValue, config, val;
                 const std::uint32_t full = (p.id << 24) | (std::uint32_t(spec.id) << 16) | entryId;
-                if (!configuration(t->config, config, error) || !value(p, typeName, *e, val)) {
+                if (!configuration(t->config, config, error) || !value(typeName, *e, val)) {
                     error = "The resource " + typeName + "/" + p.keyStrings.at(e->key) + " (" +
                             resId(full) + ") holds " + error;
                     return false;

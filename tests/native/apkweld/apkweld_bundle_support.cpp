@@ -121,7 +121,7 @@ std::string itemText(const TextNode &item) {
         const bool attr = r->get("type") == "ATTRIBUTE";
         const bool dyn = r->child("is_dynamic") && r->child("is_dynamic")->get("value") == "true";
         const auto id = static_cast<std::uint32_t>(std::stoul(r->get("id", "0")));
-        return std::string(dyn ? "dyn" : "") + (attr ? (dyn ? "attr-ref:" : "attr-ref:") : (dyn ? "ref:" : "ref:")) + hex(id);
+        return std::string(dyn ? "dyn" : "") + (attr ? "attr-ref:" : "ref:") + hex(id);
     }
     if (const TextNode *s = item.child("str")) return "s:" + s->get("value");
     if (const TextNode *s = item.child("styled_str")) {
