@@ -1,5 +1,6 @@
 #include "builder.h"
 
+#include "bundle/bundle_output.h"
 #include "sign/apk_sign.h"
 #include "sign/apk_signing.h"
 #include "base/mapped_file.h"
@@ -339,6 +340,17 @@ int Build::run() {
 
     SigningIdentity id;
     if (!signingIdentity(id, error)) return fail(error);
+    if (o_.format == OutputFormat::Bundle) {
+        const fs::path bundle = aab::bundlePath(target);
+        std::string summary;
+        if (!aab::writeBundleFile(rebuilt, id, bundle,
+                                  [this](const std::string &name) { step(name); }, summary, error))
+            return fail(error);
+        if (o_.verbose) say(summary);
+        fs::remove_all(work_, ec);
+        say(displayPath(bundle.filename()) + " correctly produced\n");
+        return 0;
+    }
     SignOptions options;
     options.minSdk = minSdk;
 

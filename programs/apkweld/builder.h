@@ -26,10 +26,15 @@ inline constexpr const char *kPasswordVariable = "APKWELD_KEYSTORE_PASSWORD";
 // as text files, rebuilt by apktool.
 enum class Engine { Native, Apktool };
 
+// What the build writes: the signed APK, or an Android App Bundle
+// (<target>.aab) of the same app for Google Play.
+enum class OutputFormat { Apk, Bundle };
+
 struct BuildOptions {
     std::string scriptPath; // UTF-8
     bool verbose = false;
     Engine engine = Engine::Native;
+    OutputFormat format = OutputFormat::Apk;
     Platform platform = Platform::Native;
     fs::path toolsFolder;      // Windows tools
     fs::path defaultKeyFolder; // cert.x509.pem and key.pk8 (keys/default_key_place.h); empty: tools

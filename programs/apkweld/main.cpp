@@ -1,10 +1,13 @@
-// apkweld: builds a signed APK from a base APK and a build script.
-//   apkweld [-v] [--engine native|apktool] <script.xml>
-// and makes, tests and reads what a build needs (commands.h).
+// apkweld: builds a signed APK (or App Bundle) from a base APK and a build
+// script, tells whether Google Play will take an APK or bundle, and makes,
+// tests and reads what a build needs (commands.h).
+//   apkweld [-v] [--engine native|apktool] [--output-format apk|aab] <script.xml>
+//   apkweld --play-check <file.apk|file.aab>
 #include "builder.h"
 #include "commands.h"
 #include "keys/default_key_place.h"
 #include "base/platform.h"
+#include "bundle/play_check.h"
 
 #include <cstdlib>
 
@@ -16,6 +19,7 @@ int main(int argc, char **argv) {
     if (commandExit >= 0) return commandExit;
     size_t scripts = 0;
     std::string defaultKeyOption;
+    std::string playCheck;
     bool usable = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
@@ -24,6 +28,14 @@ int main(int argc, char **argv) {
         } else if (a == "--default-key-folder") {
             if (i + 1 < args.size()) defaultKeyOption = args[++i];
             else usable = false;
+        } else if (a == "--output-format") {
+            const std::string format = i + 1 < args.size() ? args[++i] : "";
+            if (format == "aab") options.format = OutputFormat::Bundle;
+            else if (format == "apk") options.format = OutputFormat::Apk;
+            else usable = false;
+        } else if (a == "--play-check") {
+            if (i + 1 >= args.size()) usable = false;
+            else playCheck = args[++i];
         } else if (a == "--engine") {
             const std::string engine = i + 1 < args.size() ? args[++i] : "";
             if (engine == "apktool") options.engine = Engine::Apktool;
@@ -33,12 +45,15 @@ int main(int argc, char **argv) {
             options.scriptPath = a, ++scripts;
         }
     }
+    if (!playCheck.empty() && usable && scripts == 0)
+        return aab::runPlayCheck(fs::u8path(playCheck), writeOut);
     if (scripts != 1 || !usable) options.scriptPath.clear();
     options.write = writeOut;
     if (options.scriptPath.empty()) {
         writeOut("apkweld " + std::string(kVersion) +
-                 "\nusage: apkweld [-v] [--engine native|apktool] [--default-key-folder DIR] "
-                 "<build script.xml>\n");
+                 "\nusage: apkweld [-v] [--engine native|apktool] [--output-format apk|aab] "
+                 "[--default-key-folder DIR] <build script.xml>\n"
+                 "       apkweld --play-check <file.apk|file.aab>\n");
         return 2;
     }
     options.platform = hostPlatform();

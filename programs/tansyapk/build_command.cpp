@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
+#include "project/bundle_export.h"
 #include "project/names.h"
 #include "project/project_file.h"
 #include "common/text.h"
@@ -158,6 +159,36 @@ tansy::ScriptFolders scriptFolders(const BuildFolders& folders) {
     return {folders.home, programFolder(), folders.temp, folders.tools};
 }
 
+// The App Bundle from the script the build just wrote, then its readiness
+// report (on standard error; the bundle's path on standard output). A report
+// that finds what Google Play refuses is no failure of the build.
+int bundleSteps(const Project& project, const BuildFolders& folders,
+                const tansy::BuildRunSeams& seams, const std::string& work,
+                const Progress& progress) {
+    const std::string base = tansy::projectBaseName(project);
+    const std::string script = folders.home + base + ".xml";
+    const std::string bundle = tansy::bundlePathFor(folders.home, base);
+    progress.step("running apkweld for the App Bundle");
+    const tansy::CommandLine command = tansy::apkweldBundleCommand(script);
+    progress.detail("> " + command.text());
+    seams.setKeystorePassword(tansy::keystorePasswordForBuild(project));
+    const std::string output = tansy::runCaptured(command, work);
+    seams.setKeystorePassword("");
+    progress.detail(output);
+    const std::string error = tansy::buildErrorMessage(output);
+    if (!error.empty()) {
+        const size_t cut = error.find_first_of("\r\n");
+        return fail(kExitBuildFailed,
+                    "the App Bundle failed: " + tansy::trimBlanks(error.substr(0, cut)));
+    }
+    progress.step("built " + bundle);
+    const tansy::CommandLine check = tansy::playCheckCommand(bundle);
+    progress.detail("> " + check.text());
+    writeText(Stream::err, tansy::runCaptured(check, work));
+    writeText(Stream::out, bundle + "\n");
+    return kExitSuccess;
+}
+
 } // namespace
 
 int buildCommand(const BuildOptions& options) {
@@ -235,7 +266,8 @@ int buildCommand(const BuildOptions& options) {
     const std::string apk = folders.home + tansy::projectBaseName(project) + ".apk";
     progress.step("built " + apk);
     writeText(Stream::out, apk + "\n");
-    return kExitSuccess;
+    if (!options.bundle) return kExitSuccess;
+    return bundleSteps(project, folders, seams, work.path(), progress);
 }
 
 int scriptCommand(const BuildOptions& options) {

@@ -41,6 +41,9 @@ int runTansyapk(int argc, const char* const* argv) {
     buildCommandLine->add_flag("--move-resources", build.moveResources,
                                "move the local resources from nuv-basic to the app's own folder "
                                "(default: leave every file where it is)");
+    buildCommandLine->add_flag("--aab", build.bundle,
+                               "also write the App Bundle (.aab) for Google Play beside the APK, "
+                               "print its path and its readiness report");
     buildCommandLine->add_flag("--verbose", build.verbose,
                                "print every step, the tool's command line and its output");
 

@@ -30,6 +30,7 @@ struct BuildOptions {
     std::string passwordVariable = "APKWELD_KEYSTORE_PASSWORD";
     bool moveResources = false;
     bool verbose = false;
+    bool bundle = false; // also the App Bundle for Google Play, with its readiness report
 };
 
 struct ShowOptions {

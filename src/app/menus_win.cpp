@@ -39,6 +39,7 @@ void buildProjectMenu() {
     AppendMenuW(menu, MF_STRING, 1, L"build");
     AppendMenuW(menu, MF_STRING, 2, L"modify");
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(install), L"install");
+    AppendMenuW(menu, MF_STRING, 6, L"Export for Google Play (.aab)");
     replace(gProjectMenu, menu);
 }
 
@@ -62,6 +63,10 @@ void setProjectMenuCaptions(const std::string& build, const std::string& modify,
     setCaption(1, MF_BYCOMMAND, build);
     setCaption(2, MF_BYCOMMAND, modify);
     setCaption(kInstallPosition, MF_BYPOSITION, install);
+}
+
+void setProjectMenuExportCaption(const std::string& exportCaption) {
+    setCaption(6, MF_BYCOMMAND, exportCaption);
 }
 
 void enableProjectInstall(bool enabled) {

@@ -82,6 +82,7 @@ int runProgram(const StartupOptions& options) {
     std::string projectsText = screenTextIn(pack.languageText, 2);
     setProjectMenuCaptions(labelTextIn(projectsText, 11), labelTextIn(projectsText, 12),
                            labelTextIn(projectsText, 13));
+    setProjectMenuExportCaption(labelTextIn(projectsText, 16));
 
     mainWindowRecreated() = false;
     createMainWindow(productCaption(s.nuvVersion), kMainClientWidth, kMainClientHeight);

@@ -197,6 +197,20 @@ void runTool(const Project& project, const std::string& script, const BuildRunSe
 
 } // namespace
 
+void writeScriptAndSplash(const Project& project, const BuildRunSeams& seams,
+                          const std::string& script) {
+    writeBuildScript(
+        project, {seams.homeDirectory, seams.programFolder, seams.tempFolder, seams.toolsFolder},
+        script);
+    // The default splash picture the script refers to.
+    if (project.app.value(ProjectApp::splashDisplay) == 0 ||
+        project.app.text(ProjectApp::splashImage).empty()) {
+        const std::string folder = seams.homeDirectory + "nuv-basic\\data\\";
+        files::createFolders(folder);
+        files::writeWholeFile(folder + "splash.jpg", seams.defaultSplashBytes());
+    }
+}
+
 void runBuildSteps(Project& project, const BuildRunSeams& seams) {
     const std::string appFolder = project.app.text(ProjectApp::appFolder);
     const std::string base = projectBaseName(project);
@@ -240,18 +254,7 @@ void runBuildSteps(Project& project, const BuildRunSeams& seams) {
             // from both folders, or leave one out.
             buildErrorText = cutToErrorLimit(withValue(seams.messages.moveFailed, notMoved));
         } else {
-            writeBuildScript(
-                project,
-                {seams.homeDirectory, seams.programFolder, seams.tempFolder, seams.toolsFolder},
-                script);
-
-            // The default splash picture the script refers to.
-            if (project.app.value(ProjectApp::splashDisplay) == 0 ||
-                project.app.text(ProjectApp::splashImage).empty()) {
-                const std::string folder = seams.homeDirectory + "nuv-basic\\data\\";
-                files::createFolders(folder);
-                files::writeWholeFile(folder + "splash.jpg", seams.defaultSplashBytes());
-            }
+            writeScriptAndSplash(project, seams, script);
             runTool(project, script, seams);
         }
     }

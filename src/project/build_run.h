@@ -150,6 +150,12 @@ std::string buildErrorMessage(const std::string& output,
 std::string buildErrorFromOutput(const std::string& output,
                                  const BuildMessages& messages = BuildMessages());
 
+// The build script at `script` and, when the project shows the default
+// splash picture, that picture where the script expects it: what a build
+// writes before it runs apkweld (also before an export for Google Play).
+void writeScriptAndSplash(const Project& project, const BuildRunSeams& seams,
+                          const std::string& script);
+
 // The whole build run on the project (the build worker's body): checks the
 // app folder, offers to move the local resources into it, saves the project
 // file, refreshes the selection lists, writes the script and the default

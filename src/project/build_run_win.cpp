@@ -7,6 +7,8 @@
 #include "config/settings.h"
 #include "project/build_run.h"
 #include "project/build_script.h"
+#include "project/bundle_export.h"
+#include "project/project_file.h"
 #include "project/build_window_win.h"
 #include "common/text.h"
 #include "project/build_turns.h"
@@ -194,6 +196,30 @@ bool startVerboseBuild() {
         setPasswordVariable("");
         if (!started)
             error = replaceAll(messages.interpreterNotStarted, "XXX", verbose.interpreter);
+    }
+    if (error.empty()) return true;
+    showMessageBox(ownerWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool startBundleExport() {
+    const BuildRunSeams seams = windowsSeams();
+    const std::string base = projectBaseName(gProject);
+    const std::string script = seams.homeDirectory + base + ".xml";
+    const std::string bundle = bundlePathFor(seams.homeDirectory, base);
+    std::string error = appFolderProblem(gProject.app.text(ProjectApp::appFolder), seams.messages);
+    const std::string parameters = bundleExportParameters(script, bundle);
+    if (error.empty() && parameters.empty()) error = scriptPathProblem(script, seams.messages);
+    if (error.empty() && parameters.empty()) error = scriptPathProblem(bundle, seams.messages);
+    if (error.empty()) {
+        saveProject(gProject, seams.homeDirectory + base + ".nuv");
+        writeScriptAndSplash(gProject, seams, script);
+        std::string interpreter = environmentValue("COMSPEC");
+        if (interpreter.empty()) interpreter = "cmd.exe";
+        setPasswordVariable(keystorePasswordForBuild(gProject));
+        const bool started = startVisible(interpreter, parameters);
+        setPasswordVariable("");
+        if (!started) error = replaceAll(seams.messages.interpreterNotStarted, "XXX", interpreter);
     }
     if (error.empty()) return true;
     showMessageBox(ownerWindow(), error, "Tansy APK", MB_OK | MB_ICONEXCLAMATION);

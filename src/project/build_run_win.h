@@ -39,4 +39,10 @@ std::shared_ptr<BuildJob> startBuild();
 // in a message box, and false returned.
 bool startVerboseBuild();
 
+// The project menu's export for Google Play: saves the current project,
+// writes its build script, and starts the visible console that builds the
+// App Bundle beside the APK and prints its readiness report. False (after
+// telling the user) when nothing could be started.
+bool startBundleExport();
+
 } // namespace tansy

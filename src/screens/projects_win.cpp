@@ -10,6 +10,7 @@
 #include "net/addresses.h"
 #include "platform/files.h"
 #include "platform/shell_seam_win.h"
+#include "project/build_run_win.h"
 #include "project/names.h"
 #include "project/project_file.h"
 #include "screens/project_tiles.h"
@@ -39,7 +40,13 @@ enum ProjectsControl : int {
     kAbout = 1042,
 };
 
-enum ProjectMenuItem : int { kMenuBuild = 1, kMenuModify = 2, kMenuWifi = 4, kMenuUsb = 5 };
+enum ProjectMenuItem : int {
+    kMenuBuild = 1,
+    kMenuModify = 2,
+    kMenuWifi = 4,
+    kMenuUsb = 5,
+    kMenuExportBundle = 6
+};
 
 constexpr int kMarqueeReset = 1423;
 constexpr int kMarqueeStep = 1424;
@@ -276,6 +283,7 @@ void addPictureButton(const char* bitmap, int x, int y, int size) {
 
 void setMenuCaptions() {
     setProjectMenuCaptions(labelText(11), labelText(12), labelText(13));
+    setProjectMenuExportCaption(labelText(16));
 }
 
 //--- actions -------------------------------------------------------------------
@@ -335,6 +343,11 @@ void showProjectMenu(int tile) {
         gProject.connectionKind = kConnectionUsb;
         showBuildResult();
         return;
+    case kMenuExportBundle:
+        // The bundle is built and checked in a console of its own; the
+        // screen stays as it is.
+        if (checkHomeWritable()) startBundleExport();
+        break;
     default:
         break;
     }

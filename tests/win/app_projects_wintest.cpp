@@ -8,6 +8,7 @@
 #include "app/animations_win.h"
 #include "app/main_window_win.h"
 #include "common/messages.h"
+#include "device/visible_start.h"
 #include "app/menus_win.h"
 #include "config/settings.h"
 #include "platform/shell_seam_win.h"
@@ -171,6 +172,7 @@ TEST_F(ProjectsScreen, EmptyHomeShowsTheNewProjectTileAndSeventeenEmptyTiles) {
     EXPECT_EQ(textOf(run.control(1042)), "About");
     EXPECT_EQ(projectMenuCaption(1), "build");
     EXPECT_EQ(projectMenuCaption(3), "install");
+    EXPECT_EQ(projectMenuCaption(6), "Export for Google Play (.aab)");
     saveShot(w, "projects_empty");
 
     // The path opens the folder, the donation link the web page.
@@ -273,6 +275,37 @@ TEST_F(ProjectsScreen, InstallEntryFollowsTheApkAndTheMenuChoicesLeadOn) {
         EXPECT_EQ(gProject.app.text(ProjectApp::appName), "With Apk") << c.item;
     }
     onGui(w, [] { gProject.connectionKind = kConnectionComputerFolder; });
+}
+
+// "Export for Google Play (.aab)": the project's script is written and the
+// build console started with the bundle build and its report; the screen
+// stays the projects screen.
+TEST_F(ProjectsScreen, ExportForGooglePlayStartsTheBuildConsole) {
+    Project p;
+    resetProject(p);
+    p.app.setText(ProjectApp::appName, "Game");
+    p.app.setText(ProjectApp::appFolder, "Game");
+    p.app.setText(ProjectApp::mainProgram, "nuv-basic/source/game.bas");
+    ASSERT_TRUE(saveProject(p, home + "game.nuv"));
+    std::vector<std::string> started;
+    setVisibleStartHandler([&started](const std::string& program, const std::string& parameters) {
+        started.push_back(program + " " + parameters);
+        return true;
+    });
+    ProgramRun run(inst);
+    ASSERT_TRUE(run.waitForScreen(kProjects, kLastControl));
+    HWND w = run.window();
+    menuAnswer = 6;
+    command(w, 1002);
+    setVisibleStartHandler(nullptr);
+    EXPECT_EQ(currentScreen(), kProjects);
+    ASSERT_EQ(started.size(), 1u);
+    const std::string base = home + projectBaseName(p);
+    EXPECT_NE(started[0].find(" /K apkweld -v --output-format aab \"" + base +
+                              ".xml\" && apkweld --play-check \"" + base + ".aab\" & set "),
+              std::string::npos)
+        << started[0];
+    EXPECT_TRUE(fileThere(base + ".xml")) << "the script the console builds from";
 }
 
 // The delete question answered through the message box's buttons.
@@ -411,6 +444,7 @@ TEST_F(ProjectsScreen, FrenchRelabelsTheHomeLineAndTheMenu) {
     EXPECT_EQ(run.control(1036), label);
     EXPECT_NE(textOf(label), "Home directory:");
     EXPECT_NE(projectMenuCaption(1), "build");
+    EXPECT_EQ(projectMenuCaption(6), "Exporter pour Google Play (.aab)");
     RECT l, link;
     GetWindowRect(label, &l);
     GetWindowRect(run.control(1037), &link);

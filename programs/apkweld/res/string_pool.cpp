@@ -121,6 +121,18 @@ ResResult StringPool::read(const std::uint8_t *data, std::size_t size, std::size
     return {};
 }
 
+std::vector<StringPool::Span> StringPool::spans(std::size_t i) const {
+    std::vector<Span> out;
+    if (i >= styleOffsets_.size()) return out;
+    // read() checked that every style lies in the pool and ends.
+    for (std::size_t pos = styleOffsets_[i]; pos + 4 <= styles_.size(); pos += 12) {
+        const std::uint32_t name = get32(styles_.data() + pos);
+        if (name == 0xffffffffu || pos + 12 > styles_.size()) break;
+        out.push_back({name, get32(styles_.data() + pos + 4), get32(styles_.data() + pos + 8)});
+    }
+    return out;
+}
+
 void StringPool::write(Bytes &out) const {
     const std::size_t start = out.size();
     const std::size_t headerSize = 28 + headerExtra_.size();

@@ -27,6 +27,12 @@ class StringPool {
     bool sorted() const { return (flags_ & kSortedFlag) != 0; }
     // The string at index i, as UTF-8; empty when i is out of range.
     const std::string &at(std::size_t i) const;
+    // The style spans of string i (a tag's name string and the first and
+    // last UTF-16 unit it covers); none for an unstyled string.
+    struct Span {
+        std::uint32_t name, first, last;
+    };
+    std::vector<Span> spans(std::size_t i) const;
     // The first index holding exactly s at or after `from`; -1 when none.
     long find(const std::string &s, std::size_t from = 0) const;
 

@@ -402,6 +402,10 @@ bool signApk(const Bytes &unsignedApk, const SigningIdentity &id, const SignOpti
     return true;
 }
 
+Bytes jarSignatureBlock(const SigningIdentity &id, crypto::Hash h, const Bytes &signature) {
+    return signatureBlock(id, h, signature);
+}
+
 std::string signingSummary(const SigningIdentity &id, const SignOptions &o) {
     const bool ec = id.key.type() == crypto::PrivateKey::Type::Ec;
     const std::uint32_t algorithm = blockAlgorithm(id.key);

@@ -62,6 +62,11 @@ bool signApkTo(const std::vector<ZipItem> &entries, const SigningIdentity &id,
                const SignOptions &o, ApkOutput &out, apksig::WrittenDigests &digests,
                std::string &error);
 
+// The detached PKCS#7 SignedData of a JAR signature file (.SF) over which
+// `signature` was made with digest h: the certificates and one SignerInfo,
+// no signed attributes, as apksigner writes it.
+Bytes jarSignatureBlock(const SigningIdentity &id, crypto::Hash h, const Bytes &signature);
+
 // One line for the verbose console: the schemes, digests and key, and the
 // certificate's subject.
 std::string signingSummary(const SigningIdentity &id, const SignOptions &o);

@@ -295,7 +295,7 @@ bool readEntry(const ZipArchive &a, const ZipEntry &e, std::string &text, std::s
 }
 
 bool verifyV1(const ZipArchive &a, const WrittenDigests *known, Bytes &certificate,
-              std::string &error) {
+              std::string &error, bool apkSchemes = true) {
     const ZipEntry *manifestEntry = nullptr, *sfEntry = nullptr, *blockEntry = nullptr;
     for (const auto &e : a.entries()) {
         if (listedInManifest(e.name) || e.name.back() == '/') continue;
@@ -356,7 +356,7 @@ bool verifyV1(const ZipArchive &a, const WrittenDigests *known, Bytes &certifica
         ids.insert(id);
         at = comma + 1;
     }
-    if (!ids.count("2") || !ids.count("3"))
+    if (apkSchemes && (!ids.count("2") || !ids.count("3")))
         return fail(error, "CERT.SF does not say that the APK is signed with v2 and v3");
 
     std::map<std::string, const ManifestSection *> listed;
@@ -419,6 +419,10 @@ bool verifyV1(const ZipArchive &a, const WrittenDigests *known, Bytes &certifica
 }
 
 } // namespace
+
+bool verifyJarSignature(const ZipArchive &a, Bytes &certificate, std::string &error) {
+    return verifyV1(a, nullptr, certificate, error, false);
+}
 
 VerifyResult verifyApk(const Bytes &apk) { return verifyApk(apk.data(), apk.size()); }
 

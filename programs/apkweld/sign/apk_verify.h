@@ -33,6 +33,11 @@ VerifyResult verifyApk(const Bytes &apk);
 VerifyResult verifyApk(const std::uint8_t *apk, std::size_t size,
                        const apksig::WrittenDigests *known = nullptr);
 
+// The JAR signature alone, of an archive that is not an APK (an App Bundle):
+// as the v1 check of verifyApk, without asking for the APK schemes. The
+// signer's certificate (DER) goes to certificate.
+bool verifyJarSignature(const ZipArchive &a, Bytes &certificate, std::string &error);
+
 // Verifies apk while another thread writes it to file (both only read it),
 // as a build does beside its output; written says whether the whole file was
 // written. The caller keeps the file only when both succeeded. Without a

@@ -5,6 +5,8 @@
 #include "project/project_file.h"
 #include "../project/scratch_home.h"
 #include "base/process.h"
+#include "bundle/bundle_sign.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,35 @@ TEST(TansyapkEndToEnd, SavedProjectBecomesAVerifiedApk) {
     EXPECT_TRUE(home.exists("SnakeGame.xml"));
     EXPECT_TRUE(home.exists("nuv-basic/data/splash.jpg")) << "the default splash picture";
     EXPECT_TRUE(fs::exists(tools + "/key.pk8")) << "the default key, made in the tools folder";
+    EXPECT_TRUE(fs::is_empty(home.path("temp"))) << "nothing left in TEMP after a success";
+}
+
+// --aab: the App Bundle beside the APK, both paths on standard output, and
+// the readiness report on standard error (what Play refuses is no failure
+// of the build: the base targets API 29).
+TEST(TansyapkEndToEnd, AabWritesTheBundleBesideTheApkWithItsReport) {
+    ScratchHome home;
+    home.write("nuv-basic/source/snake.bas", "PRINT \"Snake\"\r\n");
+    home.write("nuv-basic/source/lib.bas", "PRINT 1\r\n");
+    home.write("nuv-basic/data/levels/one.txt", "level one");
+    const std::string tools = home.path("tools");
+    fs::create_directories(tools);
+    fs::copy_file(std::string(TANSY_BINARY_DIR) + "/tools/apkweld", tools + "/apkweld");
+    fs::copy_file(std::string(TANSY_BINARY_DIR) + "/tools/Basic.apk", tools + "/Basic.apk");
+    ASSERT_TRUE(saveProject(gameProject(), home.path("Snake Game.nuv")));
+    const CliRun run =
+        tansyapk(home, {"build", home.path("Snake Game.nuv"), "--tools", tools, "--aab"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, home.path("SnakeGame.apk") + "\n" + home.path("SnakeGame.aab") + "\n");
+    EXPECT_EQ(verify(home.path("SnakeGame.apk")), "CN=Tansy APK");
+    apkweld::Bytes bundle;
+    ASSERT_TRUE(apkweld::readFile(home.path("SnakeGame.aab"), bundle));
+    std::string signer, error;
+    EXPECT_TRUE(apkweld::aab::verifyBundle(bundle, signer, error)) << error;
+    EXPECT_EQ(signer, "CN=Tansy APK");
+    EXPECT_TRUE(has(run.err, "Google Play readiness of " + home.path("SnakeGame.aab"))) << run.err;
+    EXPECT_TRUE(has(run.err, "App Bundle of com.nuv.snakegame: target SDK 29")) << run.err;
+    EXPECT_TRUE(has(run.err, "Refused: The app targets API level 29")) << run.err;
     EXPECT_TRUE(fs::is_empty(home.path("temp"))) << "nothing left in TEMP after a success";
 }
 
