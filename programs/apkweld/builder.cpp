@@ -17,7 +17,7 @@
 #include "image/images.h"
 #include "zip/zip.h"
 
-#include "net/addresses.h"
+#include "common/addresses.h"
 
 #include <cctype>
 #include <cstdlib>

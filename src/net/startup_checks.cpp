@@ -2,7 +2,7 @@
 
 #include "config/install_layout.h"
 #include "common/md5.h"
-#include "net/addresses.h"
+#include "common/addresses.h"
 #include "net/base_apk_version.h"
 #include "net/java_probe.h"
 #include "net/tools_message.h"

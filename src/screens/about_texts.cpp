@@ -1,7 +1,7 @@
 #include "screens/about_texts.h"
 
 #include "config/install_layout.h"
-#include "net/addresses.h"
+#include "common/addresses.h"
 
 #include "licence_text.h"
 

@@ -4,7 +4,7 @@
 #include "language/language.h"
 #include "app/main_window_win.h"
 #include "config/settings.h"
-#include "net/addresses.h"
+#include "common/addresses.h"
 #include "net/java_probe.h"
 #include "net/system_info.h"
 #include "platform/shell_seam_win.h"

@@ -6,7 +6,7 @@
 #include "app/main_window_win.h"
 #include "config/settings.h"
 #include "common/text.h"
-#include "net/addresses.h"
+#include "common/addresses.h"
 #include "platform/shell_seam_win.h"
 #include "screens/screens_win.h"
 #include "ui/message_box_win.h"

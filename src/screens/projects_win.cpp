@@ -7,7 +7,7 @@
 #include "app/menus_win.h"
 #include "config/settings.h"
 #include "common/text.h"
-#include "net/addresses.h"
+#include "common/addresses.h"
 #include "platform/files.h"
 #include "platform/shell_seam_win.h"
 #include "project/build_run_win.h"

@@ -4,7 +4,7 @@
 #include "language/language.h"
 #include "app/main_window_win.h"
 #include "config/settings.h"
-#include "net/addresses.h"
+#include "common/addresses.h"
 #include "project/project.h"
 #include "screens/readme_text.h"
 #include "screens/screens_win.h"

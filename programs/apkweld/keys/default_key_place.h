@@ -4,7 +4,7 @@
 // upgrade never removes, is made there on first need and is never shipped.
 #pragma once
 
-#include "apktool/tools.h" // Platform
+#include "base/platform.h"
 
 #include <filesystem>
 #include <string>

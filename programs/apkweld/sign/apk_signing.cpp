@@ -21,7 +21,7 @@ bool algorithmHash(std::uint32_t algorithm, crypto::Hash &hash) {
 Bytes chunkDigest(crypto::Hash hash, const std::uint8_t *data, std::size_t size) {
     crypto::Hasher h(hash);
     Bytes head{0xa5};
-    putU32(head, static_cast<std::uint32_t>(size));
+    put32(head, static_cast<std::uint32_t>(size));
     h.update(head.data(), head.size());
     h.update(data, size);
     return h.finish();
@@ -39,7 +39,7 @@ std::vector<Bytes> chunkDigests(crypto::Hash hash, const std::uint8_t *data, std
 
 Bytes topDigest(crypto::Hash hash, const std::vector<Bytes> &chunks) {
     Bytes top{0x5a};
-    putU32(top, static_cast<std::uint32_t>(chunks.size()));
+    put32(top, static_cast<std::uint32_t>(chunks.size()));
     for (const Bytes &d : chunks) top.insert(top.end(), d.begin(), d.end());
     return crypto::hash(hash, top.data(), top.size());
 }

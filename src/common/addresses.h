@@ -1,6 +1,7 @@
-// Every internet address the program uses, in one place. The hosts are
-// names under the reserved example domain until a release sets real ones;
-// tests point these names at loopback servers through a private hosts file.
+// Every internet address the program uses, in one place (apkweld names the
+// Java download page too). The hosts are names under the reserved example
+// domain until a release sets real ones; tests point these names at
+// loopback servers through a private hosts file.
 #pragma once
 
 namespace tansy {
