@@ -342,8 +342,13 @@ int Build::run() {
     if (!signingIdentity(id, error)) return fail(error);
     if (o_.format == OutputFormat::Bundle) {
         const fs::path bundle = aab::bundlePath(target);
+        // The bundle is converted from the unsigned APK the engine made.
+        ZipWriter unsignedApk;
+        for (const ZipItem &item : entries) unsignedApk.add(item);
+        const Bytes apk = unsignedApk.finish();
+        if (apk.empty()) return fail(unsignedApk.error());
         std::string summary;
-        if (!aab::writeBundleFile(rebuilt, id, bundle,
+        if (!aab::writeBundleFile(apk, id, bundle,
                                   [this](const std::string &name) { step(name); }, summary, error))
             return fail(error);
         if (o_.verbose) say(summary);
