@@ -58,6 +58,10 @@ CommandOutcome testKeystoreCommand(const fs::path &file, const std::string &alia
                                       nameText(id.chain.front().subject));
     case KeystoreError::WrongPassword:
         return outcome(kExitWrongPassword, "The password does not open the keystore " + shown);
+    case KeystoreError::KeyPassword:
+        return outcome(kExitWrongPassword,
+                       "The keystore " + shown + " opens, but the key " + alias +
+                           " has a password of its own, which differs from the keystore's");
     case KeystoreError::NoKey:
         if (r.certificateOnly)
             return outcome(kExitCertificateOnly,

@@ -44,7 +44,7 @@ void mustRun(const std::string &program, const std::vector<std::string> &args) {
 // Keystores of the other tools, made once: each keytool run starts a JVM.
 struct ForeignStores {
     apkweld_crypto_test::TempFolder dir;
-    fs::path jks, p12, opensslP12, opensslLegacy, opensslUnnamed, withTrusted, jceks;
+    fs::path jks, p12, opensslP12, opensslLegacy, opensslUnnamed, withTrusted, jceks, keyPassword;
     ForeignStores() {
         const fs::path d = dir.path;
         jks = d / "keytool.jks";
@@ -54,6 +54,7 @@ struct ForeignStores {
         opensslUnnamed = d / "openssl-unnamed.p12";
         withTrusted = d / "trusted.p12";
         jceks = d / "store.jceks";
+        keyPassword = d / "keypassword.jks";
         auto genkey = [&](const fs::path &f, const std::string &type, const std::string &alias) {
             mustRun("keytool", {"-genkeypair", "-keyalg", "RSA", "-keysize", "2048", "-validity",
                                 "30", "-dname", "CN=Foreign Owner, O=Tansy, C=CH", "-alias", alias,
@@ -63,6 +64,11 @@ struct ForeignStores {
         genkey(jks, "JKS", "mykey");
         genkey(p12, "PKCS12", "mykey");
         genkey(jceks, "JCEKS", "mykey");
+        // Older tools let a JKS key have a password of its own.
+        genkey(keyPassword, "JKS", "mykey");
+        mustRun("keytool", {"-keypasswd", "-keystore", keyPassword.string(), "-storepass",
+                            kPassword, "-alias", "mykey", "-keypass", kPassword, "-new",
+                            "other_one"});
         // A PKCS12 with a key and a certificate alone (keytool -importcert).
         genkey(withTrusted, "PKCS12", "mykey");
         mustRun("openssl", {"req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "30",
@@ -121,6 +127,9 @@ TEST(ApkweldKeystoreCommand, TestsKeystoresOfEveryKindWithOneExitCodePerOutcome)
          "The password does not open the keystore .*keytool\\.p12"},
         {"wrong password, openssl -legacy", s.opensslLegacy, "ann", "wrong_one", 5,
          "The password does not open .*"},
+        {"the key's own password differs from the store's", s.keyPassword, "mykey", kPassword, 5,
+         "The keystore .*keypassword\\.jks opens, but the key mykey has a password of its "
+         "own, which differs from the keystore's"},
         {"no such alias: the aliases listed", s.withTrusted, "other", kPassword, 6,
          "There is no key other in .*trusted\\.p12; its aliases: mykey, partner"},
         {"no such alias in a JKS", s.jks, "other", kPassword, 6,
