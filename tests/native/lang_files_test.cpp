@@ -65,7 +65,7 @@ const std::vector<ScreenIds>& expectedScreens() {
     static const std::vector<ScreenIds> screens = {
         {0, range(1, 8)},
         {1, {1, 2, 3, 4, 6, 11, 12}},
-        {2, concat({{1, 2}, range(6, 15)})},
+        {2, concat({{1, 2}, range(6, 16)})},
         {201, {1, 2, 3, 5}},
         {211, {1, 2, 3, 5}},
         {221, {1, 2, 3}},
@@ -322,7 +322,7 @@ TEST_P(LanguageFiles, HoldEveryScreenAndLabelInTableOrder) {
         EXPECT_EQ(ids, expected[i].labels) << "labels of screen " << s.id;
         labels += s.labels.size();
     }
-    EXPECT_EQ(labels, 195u);
+    EXPECT_EQ(labels, 196u);
 }
 
 TEST_P(LanguageFiles, LabelsAreFoundByTheProgramsLookupAndAreClean) {

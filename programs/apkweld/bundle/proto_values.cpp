@@ -1,5 +1,7 @@
 #include "bundle/proto_values.h"
 
+#include "res/res_config.h"
+
 #include <cstdio>
 
 namespace apkweld {
@@ -48,55 +50,6 @@ std::string hex(unsigned v) {
     return buf;
 }
 
-// ResTable_config fields, by offset from its start (its size field).
-enum ConfigField : std::size_t {
-    kMcc = 4,
-    kMnc = 6,
-    kLanguage = 8,
-    kCountry = 10,
-    kOrientation = 12,
-    kTouchscreen = 13,
-    kDensity = 14,
-    kKeyboard = 16,
-    kNavigation = 17,
-    kInputFlags = 18,
-    kScreenWidth = 20,
-    kScreenHeight = 22,
-    kSdkVersion = 24,
-    kMinorVersion = 26,
-    kScreenLayout = 28,
-    kUiMode = 29,
-    kSmallestWidthDp = 30,
-    kWidthDp = 32,
-    kHeightDp = 34,
-    kLocaleScript = 36,
-    kLocaleVariant = 40,
-    kScreenLayout2 = 48,
-    kColorMode = 49,
-    kScreenConfigPad = 50,
-    kScriptWasComputed = 52,
-    kNumberingSystem = 53,
-    kKnownEnd = 61
-};
-
-class Config {
-  public:
-    explicit Config(const Bytes &c)
-        : c_(c), size_(c.size() >= 4 ? std::min<std::size_t>(get32(c.data()), c.size()) : 0) {}
-    unsigned u8(std::size_t at) const { return at < size_ ? c_[at] : 0; }
-    unsigned u16(std::size_t at) const { return at + 2 <= size_ ? get16(c_.data() + at) : 0; }
-    bool zero(std::size_t from, std::size_t to) const {
-        for (std::size_t i = from; i < to && i < size_; ++i)
-            if (c_[i]) return false;
-        return true;
-    }
-    std::size_t size() const { return size_; }
-
-  private:
-    const Bytes &c_;
-    std::size_t size_;
-};
-
 // A language or region of two bytes: two letters, or three packed in 15
 // bits (ResTable_config::packLanguageOrRegion).
 std::string unpack(unsigned a, unsigned b, char base) {
@@ -111,7 +64,7 @@ std::string unpack(unsigned a, unsigned b, char base) {
             static_cast<char>(base + third)};
 }
 
-std::string text(const Config &c, std::size_t from, std::size_t length) {
+std::string text(const ConfigView &c, std::size_t from, std::size_t length) {
     std::string s;
     for (std::size_t i = 0; i < length && c.u8(from + i); ++i) s += static_cast<char>(c.u8(from + i));
     return s;
@@ -166,7 +119,7 @@ proto::Writer stringItem(const std::string &text) {
 }
 
 bool localeTag(const Bytes &bytes, std::string &tag) {
-    const Config c(bytes);
+    const ConfigView c(bytes);
     tag.clear();
     const std::string language = unpack(c.u8(kLanguage), c.u8(kLanguage + 1), 'a');
     const std::string region = unpack(c.u8(kCountry), c.u8(kCountry + 1), '0');
@@ -183,7 +136,7 @@ bool localeTag(const Bytes &bytes, std::string &tag) {
 }
 
 bool configuration(const Bytes &bytes, proto::Writer &out, std::string &error) {
-    const Config c(bytes);
+    const ConfigView c(bytes);
     if (c.size() < 28) {
         error = "a configuration of " + std::to_string(c.size()) + " bytes";
         return false;

@@ -115,11 +115,13 @@ TEST(ApkweldFailure, UsageWithoutAScript) {
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{}, std::vector<std::string>{"--engine", "java", "x.xml"},
           std::vector<std::string>{"x.xml", "--engine"},
-          std::vector<std::string>{"x.xml", "--default-key-folder"}}) {
+          std::vector<std::string>{"x.xml", "--default-key-folder"},
+          std::vector<std::string>{"x.xml", "--output-format", "jar"}}) {
         apkweld::ProcessResult r = apkweld::runProcess({apkweldProgram().string(), args}, {}, {});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.output.find("usage: apkweld [-v] [--engine native|apktool] "
-                                "[--default-key-folder DIR] <build script.xml>"),
+                                "[--output-format apk|aab] [--default-key-folder DIR] "
+                                "<build script.xml>"),
                   std::string::npos)
             << r.output;
     }
