@@ -151,7 +151,7 @@ TEST(Artwork, PlugPicturesCarryTheCableRowsInItsColours) {
     }
 }
 
-TEST(Artwork, ProgramIconHoldsThreeSizes) {
+TEST(Artwork, ProgramIconHoldsFourSizes) {
 #pragma pack(push, 2)
     struct GroupEntry {
         BYTE width, height, colours, reserved;
@@ -173,10 +173,11 @@ TEST(Artwork, ProgramIconHoldsThreeSizes) {
         GroupEntry entry;
         memcpy(&entry, group.data() + sizeof header + i * sizeof entry, sizeof entry);
         EXPECT_EQ(entry.width, entry.height);
-        sizes.insert(entry.width);
+        // A width of 0 in an icon group stands for 256 pixels.
+        sizes.insert(entry.width == 0 ? 256 : entry.width);
     }
-    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48}));
-    for (int size : {16, 32, 48}) {
+    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 256}));
+    for (int size : {16, 32, 48, 256}) {
         HANDLE icon = LoadImageA(GetModuleHandleA(nullptr), "AICO", IMAGE_ICON, size, size, 0);
         EXPECT_NE(icon, nullptr) << size;
         if (icon) DestroyIcon(static_cast<HICON>(icon));
