@@ -51,9 +51,15 @@ int runProgram(const StartupOptions& options) {
     // the user chose instead.
     std::string iniText;
     files::readWholeFile(layout.iniPath, iniText);
+    // Only a platform-tools folder that holds adb goes on PATH: a program
+    // started many times in one process (the Windows-side tests, each with a
+    // settings folder of its own) would otherwise lengthen PATH at every
+    // start, past what the command interpreter reads.
     const std::string ownAdb = readIniValue(iniText, "Config", kOwnAdbFolderKey).value_or("");
+    const std::string platformTools = platformToolsFolder(layout.settingsFolder);
+    const bool unpacked = files::fileExists(platformTools + "adb.exe");
     SetEnvironmentVariableA("PATH", pathWithToolFolders(layout.installFolder + "tools",
-                                                        platformToolsFolder(layout.settingsFolder),
+                                                        unpacked ? platformTools : std::string(),
                                                         ownAdb, environmentValue("PATH"))
                                         .c_str());
     // apkweld keeps the default key in the user's settings folder, which an

@@ -43,7 +43,7 @@ std::string pathWithToolFolders(std::string_view toolsFolder, std::string_view p
                                 std::string_view ownAdbFolder, std::string_view path) {
     std::string result(path);
     if (!ownAdbFolder.empty()) result = pathWithFolderFirst(ownAdbFolder, result);
-    result = pathWithFolderFirst(platformTools, result);
+    if (!platformTools.empty()) result = pathWithFolderFirst(platformTools, result);
     return pathWithFolderFirst(toolsFolder, result);
 }
 

@@ -55,8 +55,9 @@ inline constexpr const char* kPlatformToolsFiles[] = {"AdbWinApi.dll", "AdbWinUs
 std::string findAdbOnPath(std::string_view path,
                           const std::function<bool(const std::string&)>& fileExists);
 
-// The search path with the tools folder first, then platformTools and, when
-// given, the folder of the user's own adb; each of them nowhere else.
+// The search path with the tools folder first, then, when given,
+// platformTools and the folder of the user's own adb; each of them nowhere
+// else.
 std::string pathWithToolFolders(std::string_view toolsFolder, std::string_view platformTools,
                                 std::string_view ownAdbFolder, std::string_view path);
 

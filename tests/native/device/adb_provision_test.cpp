@@ -125,6 +125,9 @@ TEST(AdbProvision, PlatformToolsFollowTheToolsFolderOnThePath) {
         "C:\\P\\tools;C:\\L\\pt\\;C:\\w");
     EXPECT_EQ(pathWithToolFolders("C:\\P\\tools", "C:\\L\\pt\\", "D:\\adb\\", "C:\\w"),
               "C:\\P\\tools;C:\\L\\pt\\;D:\\adb\\;C:\\w");
+    // No platform-tools folder yet: nothing stands for it.
+    EXPECT_EQ(pathWithToolFolders("C:\\P\\tools", "", "", "C:\\w;C:\\P\\tools"),
+              "C:\\P\\tools;C:\\w");
     // Made again in the same process, the path does not grow.
     const std::string once = pathWithToolFolders("T", "P", "A", "X;Y");
     EXPECT_EQ(pathWithToolFolders("T", "P", "A", once), once);
