@@ -1,6 +1,7 @@
 #include "crypto/x509.h"
 
 #include "crypto/der.h"
+#include "crypto/self_signed.h"
 
 #include <ctime>
 
@@ -199,32 +200,9 @@ std::string nameText(const Bytes &name) {
 
 bool makeSelfSignedCertificate(const crypto::PrivateKey &key, const std::string &commonName,
                                int days, Certificate &out, std::string &error) {
-    if (!key.valid()) {
-        error = "no key for the certificate";
-        return false;
-    }
-    const bool rsa = key.type() == crypto::PrivateKey::Type::Rsa;
-    // RFC 5280: positive, at most 20 bytes; 16 random bytes are unique enough.
-    Bytes serial(16);
-    crypto::randomBytes(serial.data(), serial.size());
-    serial[0] = static_cast<std::uint8_t>((serial[0] & 0x7f) | 0x40);
-    const Bytes algorithm =
-        rsa ? der::sequence({der::oid(crypto::kOidSha256WithRsa), der::null()})
-            : der::sequence({der::oid(crypto::kOidEcdsaWithSha256)});
     const Bytes name = der::sequence({der::set(
         {der::sequence({der::oid("2.5.4.3"), der::utf8String(commonName)})})});
-    const std::time_t now = std::time(nullptr);
-    const Bytes validity = der::sequence(
-        {der::certificateTime(now),
-         der::certificateTime(now + static_cast<std::time_t>(days) * 24 * 60 * 60)});
-    const Bytes tbs = der::sequence({der::explicitContext(0, der::integer(2)),
-                                     der::integer(serial), algorithm, name, validity, name,
-                                     key.subjectPublicKeyInfo()});
-    Bytes signature;
-    if (!crypto::sign(key, crypto::Hash::Sha256, tbs.data(), tbs.size(), signature, error))
-        return false;
-    const Bytes der = der::sequence({tbs, algorithm, der::bitString(signature)});
-    return parseCertificate(der, out, error);
+    return makeSelfSignedCertificateForName(key, name, days, out, error);
 }
 
 } // namespace apkweld
